@@ -1,0 +1,11 @@
+#pragma once
+#include "CoreTypes.h"
+#include "Containers/UnrealString.h"
+#include "Containers/Array.h"
+#include "Containers/Map.h"
+#include "Containers/Set.h"
+#include "Misc/Optional.h"
+#include "Templates/SharedPointer.h"
+#include "UObject/NameTypes.h"
+#include "Logging/LogMacros.h"
+#include "Math/MathCore.h"

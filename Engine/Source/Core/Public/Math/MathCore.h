@@ -1,0 +1,2 @@
+#pragma once
+// Math types of the layer: see the headers included here.
