@@ -1,6 +1,7 @@
 #pragma once
 #include "Delegates/DelegateBase.h"
 #include "Containers/Array.h"
+#include "Templates/SharedPointer.h"
 #include "Misc/AssertionMacros.h"
 #include <mutex>
 
