@@ -13,6 +13,7 @@ struct FHolder : FGCObject
 
 TEST(GarbageCollection, FreesUnreachableAndKeepsReferencedThroughEveryPath)
 {
+	CollectGarbage(); // start from a clean heap when other tests ran in this process
 	UTestThing* Root = NewObject<UTestThing>();
 	Root->AddToRoot();
 	UTestThing* ViaRaw = NewObject<UTestThing>();
