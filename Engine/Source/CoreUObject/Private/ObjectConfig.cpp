@@ -1,0 +1,5 @@
+#include "UObject/Object.h"
+#include "UObject/Class.h"
+
+// Configuration loading arrives with the config reader.
+void UObject::LoadConfig(UClass*) {}
