@@ -2,6 +2,7 @@
 #include "CoreMinimal.h"
 #include "Misc/Timecode.h"
 #include "Misc/QualifiedFrameTime.h"
+#include "HAL/IConsoleManager.h"
 
 namespace
 {
@@ -109,7 +110,16 @@ TEST(FTimecode, DropFormatSupportAndDefault)
 	// 2997/100 is 29.97 exactly, 3e-5 away from 30000/1001: not within 1e-8.
 	EXPECT_FALSE(FTimecode::IsDropFormatTimecodeSupported(FFrameRate(2997, 100)));
 
+	IConsoleVariable* CVar = IConsoleManager::Get().FindConsoleVariable("timecode.UseDropFormatTimecodeByDefaultWhenSupported");
+	ASSERT_NE(CVar, nullptr);
+	EXPECT_TRUE(CVar->GetBool());
 	EXPECT_TRUE(FTimecode::UseDropFormatTimecodeByDefaultWhenSupported());
+	EXPECT_TRUE(FTimecode::FromFrameNumber(1800, NTSC30).bDropFrameFormat);
+	CVar->Set(false, ECVF_SetByCode);
+	EXPECT_FALSE(FTimecode::UseDropFormatTimecodeByDefaultWhenSupported());
+	EXPECT_STREQ(*FTimecode::FromFrameNumber(1800, NTSC30).ToString(), "00:01:00:00");
+	EXPECT_EQ(FTimecode::FromFrameNumber(1800, NTSC30, true).ToFrameNumber(NTSC30).Value, 1800);
+	CVar->Set(true, ECVF_SetByCode);
 	EXPECT_TRUE(FTimecode::FromFrameNumber(1800, NTSC30).bDropFrameFormat);
 	EXPECT_FALSE(FTimecode::FromFrameNumber(1800, FFrameRate(30, 1)).bDropFrameFormat);
 	EXPECT_STREQ(*FTimecode::FromFrameNumber(1800, NTSC30).ToString(), "00:01:00;02");

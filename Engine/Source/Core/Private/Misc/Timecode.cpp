@@ -1,6 +1,7 @@
 #include "Misc/Timecode.h"
 #include "Math/UnrealMathUtility.h"
 #include "Containers/UnrealString.h"
+#include "HAL/IConsoleManager.h"
 #include <cmath>
 #include <limits>
 
@@ -26,9 +27,9 @@ bool UsesDropFrame(bool bDropFrame, const FFrameRate& Rate)
 	return bDropFrame && FTimecode::IsDropFormatTimecodeSupported(Rate);
 }
 
-// TODO(lead): bind to the console variable "timecode.UseDropFormatTimecodeByDefaultWhenSupported"
-// (default on) once the console manager is on main; until then it is always on.
-bool GUseDropFormatTimecodeByDefaultWhenSupported = true;
+TAutoConsoleVariable<bool> CVarUseDropFormatTimecodeByDefaultWhenSupported(
+	TEXT("timecode.UseDropFormatTimecodeByDefaultWhenSupported"), true,
+	TEXT("Show timecode in drop-frame form by default at the rates that have it (30000/1001 and 60000/1001)."));
 }
 
 bool FTimecode::IsDropFormatTimecodeSupported(const FFrameRate& InFrameRate)
@@ -39,7 +40,7 @@ bool FTimecode::IsDropFormatTimecodeSupported(const FFrameRate& InFrameRate)
 
 bool FTimecode::UseDropFormatTimecodeByDefaultWhenSupported()
 {
-	return GUseDropFormatTimecodeByDefaultWhenSupported;
+	return CVarUseDropFormatTimecodeByDefaultWhenSupported.GetValueOnAnyThread();
 }
 
 bool FTimecode::UseDropFormatTimecode(const FFrameRate& InFrameRate)
