@@ -1,5 +1,7 @@
 #include "Logging/LogMacros.h"
+#include "Misc/App.h"
 #include "Misc/AssertionMacros.h"
+#include "Misc/Paths.h"
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -99,6 +101,12 @@ bool FLog::OpenFile(const std::string& Path)
 	std::filesystem::create_directories(std::filesystem::path(Path).parent_path(), Ec);
 	S.File.open(Path, std::ios::out | std::ios::trunc);
 	return S.File.is_open();
+}
+
+bool FLog::OpenDefaultFile()
+{
+	const FString Path = FPaths::ProjectLogDir() + FApp::GetProjectName() + ".log";
+	return OpenFile(Path.ToStdString());
 }
 
 void FLog::CloseFile()

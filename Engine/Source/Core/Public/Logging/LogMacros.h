@@ -28,6 +28,8 @@ namespace FLog
 	void WriteString(const FLogCategoryBase& Category, ELogVerbosity::Type Verbosity, const std::string& Message);
 	// Also writes every line to this file from now on (directories are created).
 	bool OpenFile(const std::string& Path);
+	// Opens FPaths::ProjectLogDir()/<ProjectName>.log.
+	bool OpenDefaultFile();
 	void CloseFile();
 	void Flush();
 	// Listeners see every line that is not suppressed; used by tests and the trace.

@@ -1,2 +1,16 @@
 #pragma once
-// Math types of the layer: see the headers included here.
+// Math types of the layer.
+#include "Math/MathFwd.h"
+#include "Math/UnrealMathUtility.h"
+#include "Math/Vector.h"
+#include "Math/Vector2D.h"
+#include "Math/Vector4.h"
+#include "Math/IntPoint.h"
+#include "Math/IntVector.h"
+#include "Math/IntRect.h"
+#include "Math/LinearColor.h"
+#include "Math/Color.h"
+#include "Math/Quat.h"
+#include "Math/Rotator.h"
+#include "Math/Matrix.h"
+#include "Math/Transform.h"
