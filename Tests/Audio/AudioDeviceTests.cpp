@@ -16,6 +16,8 @@ struct FStepCase
 	int32 Fps;
 };
 
+void PrintTo(const FStepCase& C, std::ostream* Os) { *Os << C.Rate << " Hz at " << C.Fps << " fps"; }
+
 class FixedStepTest : public ::testing::TestWithParam<FStepCase>
 {
 };

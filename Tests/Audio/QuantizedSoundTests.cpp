@@ -44,7 +44,10 @@ struct FQuantizedCase
 	// Expected start as a position in beats from the clock's start, Num / Den.
 	int64 BeatsNum;
 	int64 BeatsDen;
+	float Multiplier = 1.0f;
 };
+
+void PrintTo(const FQuantizedCase& C, std::ostream* Os) { *Os << C.Name; }
 
 class QuantizedSoundTest : public QuantizedSoundFixture, public ::testing::WithParamInterface<FQuantizedCase>
 {
@@ -60,7 +63,7 @@ TEST_P(QuantizedSoundTest, StartsOnItsBoundarySampleInsideTheBlock)
 
 	FAudioPlayParams Params;
 	Params.StartTime = 0.25f; // asset frame 12000
-	FQuartzQuantizationBoundary Boundary(Case.Quantization, 1.0f, Case.Reference, Case.bFireOnClockStart);
+	FQuartzQuantizationBoundary Boundary(Case.Quantization, Case.Multiplier, Case.Reference, Case.bFireOnClockStart);
 	std::vector<FAudioEvent> Progress;
 	FAudioVoiceHandle Voice;
 	for (int32 F = 0; F < 400; ++F)
@@ -100,6 +103,9 @@ INSTANTIATE_TEST_SUITE_P(Boundaries, QuantizedSoundTest,
 		FQuantizedCase{"NextBeat", EQuartzCommandQuantization::Beat, EQuarztQuantizationReference::BarRelative, true, 0, 40, 2, 1},
 		FQuantizedCase{"NextBar", EQuartzCommandQuantization::Bar, EQuarztQuantizationReference::BarRelative, true, 0, 40, 4, 1},
 		FQuantizedCase{"SecondBar", EQuartzCommandQuantization::Bar, EQuarztQuantizationReference::BarRelative, true, 0, 120, 8, 1},
+		// Two bars is longer than a bar: it counts from the clock's start.
+		FQuantizedCase{"EveryTwoBars", EQuartzCommandQuantization::Bar, EQuarztQuantizationReference::BarRelative, true, 0, 40, 8, 1, 2.0f},
+		FQuantizedCase{"TwoBeatsBarRelative", EQuartzCommandQuantization::Beat, EQuarztQuantizationReference::BarRelative, true, 0, 120, 6, 1, 2.0f},
 		FQuantizedCase{"EighthNote", EQuartzCommandQuantization::EighthNote, EQuarztQuantizationReference::TransportRelative, true, 0, 40, 3, 2},
 		// Without fire-on-start a command on a stopped clock waits for the first boundary after the start.
 		FQuantizedCase{"BeatAfterStart", EQuartzCommandQuantization::Beat, EQuarztQuantizationReference::BarRelative, false, 10, 5, 1, 1}),
@@ -155,6 +161,8 @@ struct FStartTimeCase
 	float StartTime;
 	int64 ExpectedFrame;
 };
+
+void PrintTo(const FStartTimeCase& C, std::ostream* Os) { *Os << C.StartTime << " s"; }
 
 class SoundStartTimeTest : public ::testing::TestWithParam<FStartTimeCase>
 {

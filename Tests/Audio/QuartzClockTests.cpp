@@ -68,6 +68,8 @@ struct FTempoCase
 	int64 MilliBPM;
 };
 
+void PrintTo(const FTempoCase& C, std::ostream* Os) { *Os << C.BeatsPerMinute << " BPM"; }
+
 class QuartzClockHourTest : public ::testing::TestWithParam<FTempoCase>
 {
 };

@@ -47,6 +47,8 @@ struct FBadFile
 	std::function<void(const std::string& Path, const FTempDir& Dir)> Make;
 };
 
+void PrintTo(const FBadFile& C, std::ostream* Os) { *Os << C.Name; }
+
 class SoundBufferBadFileTest : public ::testing::TestWithParam<FBadFile>
 {
 };
@@ -85,6 +87,8 @@ struct FFormatCase
 	int Channels;
 	int Rate;
 };
+
+void PrintTo(const FFormatCase& C, std::ostream* Os) { *Os << C.Name; }
 
 class SoundBufferFormatTest : public ::testing::TestWithParam<FFormatCase>
 {

@@ -224,27 +224,24 @@ FQuartzClock::FBeatPosition FQuartzClock::NextBoundary(const FQuartzQuantization
 	const int128 A = PositionNumerator(Sample);
 	if (P == 0) return FBeatPosition{A, N};
 
-	switch (Boundary.CountingReferencePoint)
+	if (Boundary.CountingReferencePoint == EQuarztQuantizationReference::CurrentTimeRelative)
 	{
-	case EQuarztQuantizationReference::CurrentTimeRelative:
 		// A / N + P / Q.
 		return FBeatPosition{A * Q + P * N, (int128)N * Q};
-	case EQuarztQuantizationReference::TransportRelative:
+	}
+	// A grid longer than a bar counts from the clock's start.
+	if (Boundary.CountingReferencePoint == EQuarztQuantizationReference::TransportRelative || P > Q * NumBeats)
 	{
 		const int128 J = std::max<int128>(0, CeilDiv(A * Q, P * N));
 		return FBeatPosition{J * P, Q};
 	}
-	default:
-	{
-		// The grid restarts at the bar line before the sample; a step that
-		// would cross the next bar line lands on it.
-		const int128 BarStart = std::max<int128>(0, FloorDiv(A, (int128)N * NumBeats)) * NumBeats;
-		const int128 J = std::max<int128>(0, CeilDiv((A - BarStart * N) * Q, P * N));
-		const int128 Num = BarStart * Q + J * P;
-		const int128 NextBar = (BarStart + NumBeats) * Q;
-		return FBeatPosition{std::min(Num, NextBar), Q};
-	}
-	}
+	// Bar relative: the grid restarts at the bar line before the sample; a
+	// step that would cross the next bar line lands on it.
+	const int128 BarStart = std::max<int128>(0, FloorDiv(A, (int128)N * NumBeats)) * NumBeats;
+	const int128 J = std::max<int128>(0, CeilDiv((A - BarStart * N) * Q, P * N));
+	const int128 Num = BarStart * Q + J * P;
+	const int128 NextBar = (BarStart + NumBeats) * Q;
+	return FBeatPosition{std::min(Num, NextBar), Q};
 }
 
 void FQuartzClock::EmitMetronome(int64 End, TAudioSpscQueue<FAudioEvent>& Events)

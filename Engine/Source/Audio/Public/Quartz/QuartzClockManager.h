@@ -30,7 +30,8 @@ public:
 	// Game thread.
 
 	// Creates the clock or finds the one of that name; with bOverrideSettingsIfClockExists
-	// an existing clock takes the new time signature. False when no slot is free.
+	// an existing clock takes the new time signature. A new clock is stopped at
+	// 120 BPM. False when no slot is free.
 	bool CreateClock(FName Name, const FQuartzClockSettings& Settings, bool bOverrideSettingsIfClockExists);
 	bool DoesClockExist(FName Name) const;
 	// Cancels the clock's pending commands and frees its slot.
