@@ -27,7 +27,7 @@ void BM_DelegateExecuteSmallLambda(benchmark::State& State)
 	}
 	State.counters["allocs_per_call"] = benchmark::Counter(double(AllocationCounter::Now() - Before) / double(State.iterations()));
 }
-BENCHMARK(BM_DelegateExecuteSmallLambda);
+BENCHMARK(BM_DelegateExecuteSmallLambda)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_DelegateExecuteRawMethod(benchmark::State& State)
 {
@@ -41,7 +41,7 @@ void BM_DelegateExecuteRawMethod(benchmark::State& State)
 	}
 	State.counters["allocs_per_call"] = benchmark::Counter(double(AllocationCounter::Now() - Before) / double(State.iterations()));
 }
-BENCHMARK(BM_DelegateExecuteRawMethod);
+BENCHMARK(BM_DelegateExecuteRawMethod)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_DelegateCopySmallLambda(benchmark::State& State)
 {
@@ -55,7 +55,7 @@ void BM_DelegateCopySmallLambda(benchmark::State& State)
 	}
 	State.counters["allocs_per_copy"] = benchmark::Counter(double(AllocationCounter::Now() - Before) / double(State.iterations()));
 }
-BENCHMARK(BM_DelegateCopySmallLambda);
+BENCHMARK(BM_DelegateCopySmallLambda)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_DelegateCopyLargeLambda(benchmark::State& State)
 {
@@ -69,7 +69,7 @@ void BM_DelegateCopyLargeLambda(benchmark::State& State)
 	}
 	State.counters["allocs_per_copy"] = benchmark::Counter(double(AllocationCounter::Now() - Before) / double(State.iterations()));
 }
-BENCHMARK(BM_DelegateCopyLargeLambda);
+BENCHMARK(BM_DelegateCopyLargeLambda)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_MulticastBroadcast8(benchmark::State& State)
 {
@@ -84,7 +84,7 @@ void BM_MulticastBroadcast8(benchmark::State& State)
 	}
 	State.counters["allocs_per_call"] = benchmark::Counter(double(AllocationCounter::Now() - Before) / double(State.iterations()));
 }
-BENCHMARK(BM_MulticastBroadcast8);
+BENCHMARK(BM_MulticastBroadcast8)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // A collection over 100,000 objects: 50,000 reachable from a rooted node
 // through a reflected array, 50,000 unreachable and freed.
