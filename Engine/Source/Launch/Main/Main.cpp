@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "Launch/EngineLoop.h"
+
+int main(int argc, char** argv) { return GuardedMain(argc, argv); }
