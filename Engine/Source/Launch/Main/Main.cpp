@@ -1,10 +1,3 @@
-#include "LaunchEngineLoop.h"
+#include "Launch/EngineLoop.h"
 
-int main(int ArgC, char** ArgV)
-{
-	FEngineLoop Loop;
-	if (int32 Error = Loop.PreInit(ArgC, ArgV)) return Error;
-	Loop.LogRegistrations();
-	Loop.Exit();
-	return 0;
-}
+int main(int argc, char** argv) { return GuardedMain(argc, argv); }
