@@ -39,6 +39,9 @@ TEST(FMath, RoundingAndRanges)
 	EXPECT_DOUBLE_EQ(FMath::UnwindDegrees(540.0), 180.0);
 	EXPECT_DOUBLE_EQ(FMath::UnwindDegrees(-190.0), 170.0);
 	EXPECT_DOUBLE_EQ(FMath::RadiansToDegrees(FMath::DegreesToRadians(33.0)), 33.0);
+	EXPECT_FLOAT_EQ(FMath::DegreesToRadians(90), 1.5707964f);
+	EXPECT_EQ(FMath::DegreesToRadians(180.0), UE_DOUBLE_PI);
+	EXPECT_EQ(FMath::DegreesToRadians(180.0f), UE_PI);
 	EXPECT_FLOAT_EQ(FMath::InvSqrt(4.0f), 0.5f);
 	EXPECT_DOUBLE_EQ(FRotator::NormalizeAxis(-180.0), 180.0);
 	EXPECT_DOUBLE_EQ(FRotator::ClampAxis(-1e-20), 0.0);

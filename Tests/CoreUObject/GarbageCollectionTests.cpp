@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "ReflectionFixtures.h"
+#include "Delegates/Delegate.h"
 
 namespace
 {
@@ -13,6 +14,7 @@ struct FHolder : FGCObject
 
 TEST(GarbageCollection, FreesUnreachableAndKeepsReferencedThroughEveryPath)
 {
+	CollectGarbage(); // start from a clean heap when other tests ran in this process
 	UTestThing* Root = NewObject<UTestThing>();
 	Root->AddToRoot();
 	UTestThing* ViaRaw = NewObject<UTestThing>();
@@ -77,4 +79,28 @@ TEST(GarbageCollection, WeakPointerToReusedSlotStaysNull)
 	EXPECT_EQ(W.Get(), nullptr);
 	EXPECT_TRUE(W.IsStale());
 	CollectGarbage();
+}
+
+TEST(GarbageCollection, ObjectBindingsOfNativeDelegatesAreWeak)
+{
+	UTestThing* T = NewObject<UTestThing>();
+	TDelegate<void(float)> D = TDelegate<void(float)>::CreateUObject(T, &UTestThing::TakeAmount);
+	int WeakCalls = 0;
+	auto W = TDelegate<void()>::CreateWeakLambda(T, [&WeakCalls] { ++WeakCalls; });
+	TMulticastDelegate<void(float)> M;
+	M.AddUObject(T, &UTestThing::TakeAmount);
+	D.Execute(1.5f);
+	W.Execute();
+	M.Broadcast(2.5f);
+	EXPECT_FLOAT_EQ(T->LastAmount, 2.5f);
+	EXPECT_EQ(WeakCalls, 1);
+	EXPECT_FALSE(D.IsHeapAllocated());
+
+	T->MarkAsGarbage();
+	CollectGarbage();
+	EXPECT_FALSE(D.IsBound());
+	EXPECT_FALSE(W.ExecuteIfBound());
+	M.Broadcast(3.0f); // the freed object is not called
+	EXPECT_FALSE(M.IsBound());
+	EXPECT_EQ(WeakCalls, 1);
 }

@@ -49,3 +49,7 @@ void UTestThing::BeginDestroy()
 	++GTestThingsDestroyed;
 	Super::BeginDestroy();
 }
+
+IMPLEMENT_UCLASS(UTestConfigThing, "/Script/TestModule", CLASS_None, nullptr)
+{
+}

@@ -59,3 +59,8 @@ public:
 
 // Counts destructions across a collection.
 extern int32 GTestThingsDestroyed;
+
+class UTestConfigThing : public UTestThing
+{
+	DECLARE_UCLASS(UTestConfigThing, UTestThing)
+};

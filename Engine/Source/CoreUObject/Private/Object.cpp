@@ -336,7 +336,9 @@ UObject* StaticConstructObject(UClass* Class, UObject* Outer, FName Name, EObjec
 	UObject* Obj = Init.Object;
 	checkf(Obj == Memory, "the object base must come first in %s", *Class->GetName());
 
-	if (!bCDO)
+	// Native classes take only configured values from their defaults, so only
+	// configured or content classes need their default object here.
+	if (!bCDO && (!Class->IsNative() || Class->HasAnyClassFlags(CLASS_Config)))
 	{
 		UObject* Defaults = Class->GetDefaultObject();
 		InitPropertiesFromDefaults(Obj, Class, Defaults, !Class->IsNative());
@@ -347,12 +349,14 @@ UObject* StaticConstructObject(UClass* Class, UObject* Outer, FName Name, EObjec
 
 UObject* UClass::GetDefaultObject(bool bCreateIfNeeded)
 {
-	if (ClassDefaultObject || !bCreateIfNeeded) return ClassDefaultObject;
+	if (ClassDefaultObject || !bCreateIfNeeded || bConstructingDefaultObject) return ClassDefaultObject;
+	bConstructingDefaultObject = true;
 	UClass* SuperC = GetSuperClass();
 	UObject* SuperDefaults = SuperC ? SuperC->GetDefaultObject() : nullptr;
 	UPackage* Pkg = CreatePackage(*Package.ToString());
 	Pkg->AddToRoot();
 	UObject* CDO = StaticConstructObject(this, Pkg, FName("Default__" + GetName()), RF_ClassDefaultObject | RF_ArchetypeObject | RF_Public);
+	bConstructingDefaultObject = false;
 	if (!CDO) return nullptr;
 	CDO->AddToRoot();
 	ClassDefaultObject = CDO;

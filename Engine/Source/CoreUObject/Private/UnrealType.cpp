@@ -142,6 +142,13 @@ UObject* PropertyText::ResolveObjectPath(const FString& InText, UClass* Required
 
 bool FProperty::ImportTextString(const FString& Text, void* Data, FString* OutError) const
 {
+	// A whole unquoted value is the text itself for strings and names (as config values are).
+	FString Trimmed = Text.TrimStartAndEnd();
+	if (!Trimmed.StartsWith("\""))
+	{
+		if (const FStrProperty* S = CastField<FStrProperty>(this)) { S->SetPropertyValue(Data, Trimmed); return true; }
+		if (const FNameProperty* N = CastField<FNameProperty>(this)) { N->SetPropertyValue(Data, FName(Trimmed)); return true; }
+	}
 	const TCHAR* B = *Text;
 	FString Err;
 	if (!ImportText(B, Data, &Err))

@@ -130,7 +130,7 @@ TRotator<T> TQuat<T>::Rotator() const
 	const T YawY = T(2) * (W * Z + X * Y);
 	const T YawX = T(1) - T(2) * (Y * Y + Z * Z);
 	const T Threshold = T(0.4999995);
-	const T ToDeg = T(180.0 / UE_PI);
+	const T ToDeg = T(180.0 / UE_DOUBLE_PI);
 
 	TRotator<T> R;
 	R.Yaw = FMath::Atan2(YawY, YawX) * ToDeg;

@@ -83,7 +83,7 @@ TQuat<T> TRotator<T>::Quaternion() const
 	// Yaw about +Z, then pitch about -Y, then roll about -X (the signs make
 	// positive pitch raise the nose and positive roll lower the left side),
 	// composed as Q = Yaw * Pitch * Roll and expanded.
-	const T HalfToRad = T(UE_PI / 360.0);
+	const T HalfToRad = T(UE_DOUBLE_PI / 360.0);
 	T SP, CP, SY, CY, SR, CR;
 	FMath::SinCos(&SP, &CP, Pitch * HalfToRad);
 	FMath::SinCos(&SY, &CY, Yaw * HalfToRad);

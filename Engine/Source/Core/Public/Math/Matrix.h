@@ -70,7 +70,4 @@ struct TMatrix
 
 	FString ToString() const;
 };
-
-extern template struct TMatrix<float>;
-extern template struct TMatrix<double>;
 }

@@ -87,7 +87,4 @@ struct TQuat
 
 	FString ToString() const;
 };
-
-extern template struct TQuat<float>;
-extern template struct TQuat<double>;
 }

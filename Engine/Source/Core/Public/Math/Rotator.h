@@ -63,7 +63,4 @@ struct TRotator
 };
 
 template <typename T> constexpr TRotator<T> operator*(T S, const TRotator<T>& R) { return R * S; }
-
-extern template struct TRotator<float>;
-extern template struct TRotator<double>;
 }

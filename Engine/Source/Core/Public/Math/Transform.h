@@ -61,7 +61,4 @@ struct TTransform
 
 	FString ToString() const;
 };
-
-extern template struct TTransform<float>;
-extern template struct TTransform<double>;
 }

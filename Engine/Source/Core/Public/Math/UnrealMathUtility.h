@@ -5,16 +5,24 @@
 #include <cmath>
 #include <type_traits>
 
-#define UE_PI (3.1415926535897932)
-#define UE_TWO_PI (6.2831853071795864)
-#define UE_HALF_PI (1.57079632679489661)
+// The plain constants are floats, as expressions of float code expect; the
+// UE_DOUBLE_ ones are for double code.
+#define UE_PI (3.1415926535897932f)
+#define UE_TWO_PI (6.28318530717958647692f)
+#define UE_HALF_PI (1.57079632679489661923f)
+#define UE_INV_PI (0.31830988618f)
+#define UE_DOUBLE_PI (3.141592653589793238462643383279502884197169399)
+#define UE_DOUBLE_TWO_PI (6.283185307179586476925286766559)
+#define UE_DOUBLE_HALF_PI (1.570796326794896619231321691639751442)
 #define UE_SMALL_NUMBER (1.e-8f)
 #define UE_KINDA_SMALL_NUMBER (1.e-4f)
 #define UE_DOUBLE_SMALL_NUMBER (1.e-8)
 #define UE_DOUBLE_KINDA_SMALL_NUMBER (1.e-4)
 #define UE_BIG_NUMBER (3.4e+38f)
+#define UE_DELTA (0.00001f)
 #define UE_THRESH_QUAT_NORMALIZED (0.01f)
 #define PI UE_PI
+#define HALF_PI UE_HALF_PI
 #define SMALL_NUMBER UE_SMALL_NUMBER
 #define KINDA_SMALL_NUMBER UE_KINDA_SMALL_NUMBER
 
@@ -102,8 +110,15 @@ struct FMath
 	static bool IsNearlyZero(float A, float Tolerance = UE_SMALL_NUMBER) { return Abs(A) <= Tolerance; }
 	static bool IsNearlyZero(double A, double Tolerance = UE_DOUBLE_SMALL_NUMBER) { return Abs(A) <= Tolerance; }
 
-	template <typename T> static constexpr T DegreesToRadians(T Deg) { return Deg * (T)(UE_PI / 180.0); }
-	template <typename T> static constexpr T RadiansToDegrees(T Rad) { return Rad * (T)(180.0 / UE_PI); }
+	// Double in, double out; anything else goes through float.
+	static constexpr float DegreesToRadians(float Deg) { return Deg * (UE_PI / 180.f); }
+	static constexpr double DegreesToRadians(double Deg) { return Deg * (UE_DOUBLE_PI / 180.0); }
+	static constexpr float RadiansToDegrees(float Rad) { return Rad * (180.f / UE_PI); }
+	static constexpr double RadiansToDegrees(double Rad) { return Rad * (180.0 / UE_DOUBLE_PI); }
+	template <typename T, typename = std::enable_if_t<std::is_integral_v<T>>>
+	static constexpr float DegreesToRadians(T Deg) { return DegreesToRadians(float(Deg)); }
+	template <typename T, typename = std::enable_if_t<std::is_integral_v<T>>>
+	static constexpr float RadiansToDegrees(T Rad) { return RadiansToDegrees(float(Rad)); }
 
 	// Angle in degrees folded into (-180, 180].
 	template <typename T> static T UnwindDegrees(T A)
@@ -115,9 +130,9 @@ struct FMath
 	}
 	template <typename T> static T UnwindRadians(T A)
 	{
-		A = std::fmod(A, (T)UE_TWO_PI);
-		if (A > (T)UE_PI) A -= (T)UE_TWO_PI;
-		else if (A <= (T)-UE_PI) A += (T)UE_TWO_PI;
+		A = std::fmod(A, (T)UE_DOUBLE_TWO_PI);
+		if (A > (T)UE_DOUBLE_PI) A -= (T)UE_DOUBLE_TWO_PI;
+		else if (A <= (T)-UE_DOUBLE_PI) A += (T)UE_DOUBLE_TWO_PI;
 		return A;
 	}
 

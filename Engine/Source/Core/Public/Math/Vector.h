@@ -93,7 +93,4 @@ struct TVector
 
 template <typename T> constexpr TVector<T> operator*(T S, const TVector<T>& V) { return V * S; }
 template <typename T> constexpr TVector<T> operator*(float S, const TVector<T>& V) requires(!std::is_same_v<T, float>) { return V * (T)S; }
-
-extern template struct TVector<float>;
-extern template struct TVector<double>;
 }

@@ -62,7 +62,4 @@ struct TVector2
 };
 
 template <typename T> constexpr TVector2<T> operator*(T S, const TVector2<T>& V) { return V * S; }
-
-extern template struct TVector2<float>;
-extern template struct TVector2<double>;
 }

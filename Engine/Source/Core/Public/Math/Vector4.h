@@ -42,7 +42,4 @@ struct TVector4
 
 	FString ToString() const;
 };
-
-extern template struct TVector4<float>;
-extern template struct TVector4<double>;
 }

@@ -127,6 +127,7 @@ public:
 private:
 	friend class FTypeRegistry;
 	UObject* ClassDefaultObject = nullptr;
+	bool bConstructingDefaultObject = false;
 	TMap<FName, UFunction*> FuncMap;
 	TArray<UFunction*> FunctionList;
 };

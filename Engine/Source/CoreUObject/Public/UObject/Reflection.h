@@ -3,6 +3,7 @@
 // dynamic delegate registers itself in its own source file with the blocks
 // below, before main. Property types are deduced from the member types.
 #include "UObject/UnrealType.h"
+#include "UObject/BaseStructures.h"
 #include "UObject/ScriptDelegates.h"
 #include "UObject/SoftObjectPtr.h"
 #include "UObject/ObjectPtr.h"

@@ -59,6 +59,9 @@ struct FCoreUObjectDelegates
 void CollectGarbage(EObjectFlags KeepFlags = RF_NoFlags, bool bPerformFullPurge = true);
 int32 GetNumObjects();
 
+// Logs config sections named after a class path that names no class.
+void ValidateConfigClassSections();
+
 template <typename T> T* GetMutableDefault() { return static_cast<T*>(T::StaticClass()->GetDefaultObject()); }
 template <typename T> const T* GetDefault() { return static_cast<const T*>(T::StaticClass()->GetDefaultObject()); }
 template <typename T> const T* GetDefault(UClass* Class) { return static_cast<const T*>(Class->GetDefaultObject()); }

@@ -1,1 +1,4 @@
-namespace { [[maybe_unused]] int GPlaceholder = 0; }
+#include "Modules/ModuleManager.h"
+
+// The framework module has no start-up or shut-down work of its own.
+IMPLEMENT_MODULE(FDefaultModuleImpl, quilvane)

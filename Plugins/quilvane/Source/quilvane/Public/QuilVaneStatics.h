@@ -1,5 +1,6 @@
 #pragma once
 #include "CoreMinimal.h"
+#include "UObject/Reflection.h"
 
 // The curve shapes of EaseAlpha. In (1-7), Out (8-14) and InOut (15-21) each
 // run Cubic, Quartic, Expo, Circle, Bounce, Elastic, Back.
@@ -30,4 +31,11 @@ enum class EDemoEaseType : uint8
 	None,
 };
 
-// The statics class UQuilVaneStatics is declared here.
+DECLARE_UENUM(EDemoEaseType)
+
+// An empty class; its header is where the easing types are declared.
+UCLASS()
+class QUILVANE_API UQuilVaneStatics : public UObject
+{
+	DECLARE_UCLASS(UQuilVaneStatics, UObject)
+};

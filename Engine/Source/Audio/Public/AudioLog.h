@@ -1,0 +1,4 @@
+#pragma once
+#include "Logging/LogMacros.h"
+
+DECLARE_LOG_CATEGORY_EXTERN(LogAudio, Log, All)

@@ -1,0 +1,112 @@
+#pragma once
+#include "Containers/Array.h"
+#include "HAL/Platform.h"
+
+// Musical grid a clock command waits for. None and Tick act at once.
+enum class EQuartzCommandQuantization : uint8
+{
+	Bar,
+	Beat,
+	ThirtySecondNote,
+	SixteenthNote,
+	EighthNote,
+	QuarterNote,
+	HalfNote,
+	WholeNote,
+	DottedSixteenthNote,
+	DottedEighthNote,
+	DottedQuarterNote,
+	DottedHalfNote,
+	DottedWholeNote,
+	SixteenthNoteTriplet,
+	EighthNoteTriplet,
+	QuarterNoteTriplet,
+	HalfNoteTriplet,
+	Tick,
+	Count,
+	None
+};
+
+// Where a quantized command counts its grid from.
+enum class EQuarztQuantizationReference : uint8
+{
+	BarRelative,       // the grid restarts at every bar line
+	TransportRelative, // the grid runs from the clock's start
+	CurrentTimeRelative, // one grid length after the moment the command is queued
+	Count
+};
+
+// Note value of one beat of the time signature.
+enum class EQuartzTimeSignatureQuantization : uint8
+{
+	HalfNote,
+	QuarterNote,
+	EighthNote,
+	SixteenthNote,
+	ThirtySecondNote,
+	Count
+};
+
+// Progress of a quantized command, as reported to its caller.
+enum class EQuartzCommandDelegateSubType : uint8
+{
+	CommandOnFailedToQueue,
+	CommandOnQueued,
+	CommandOnCanceled,
+	CommandOnAboutToStart,
+	CommandOnStarted,
+	Count
+};
+
+struct FQuartzPulseOverrideStep
+{
+	int32 NumberOfPulses = 1;
+	EQuartzCommandQuantization PulseDuration = EQuartzCommandQuantization::Beat;
+};
+
+struct FQuartzTimeSignature
+{
+	int32 NumBeats = 4;
+	EQuartzTimeSignatureQuantization BeatType = EQuartzTimeSignatureQuantization::QuarterNote;
+	// Kept for content that sets it; the beat grid follows NumBeats and BeatType only.
+	TArray<FQuartzPulseOverrideStep> OptionalPulseOverride;
+};
+
+struct FQuartzClockSettings
+{
+	FQuartzTimeSignature TimeSignature;
+	// The clock is kept across level changes when set.
+	bool bIgnoreLevelChange = false;
+};
+
+struct FQuartzQuantizationBoundary
+{
+	EQuartzCommandQuantization Quantization = EQuartzCommandQuantization::None;
+	float Multiplier = 1.0f;
+	EQuarztQuantizationReference CountingReferencePoint = EQuarztQuantizationReference::BarRelative;
+	// A command queued on a stopped clock fires at the clock's start sample.
+	bool bFireOnClockStart = true;
+	bool bCancelCommandIfClockIsNotRunning = false;
+	bool bResetClockOnQueued = false;
+	bool bResumeClockOnQueued = false;
+
+	FQuartzQuantizationBoundary() = default;
+	FQuartzQuantizationBoundary(EQuartzCommandQuantization InQuantization, float InMultiplier = 1.0f,
+		EQuarztQuantizationReference InReference = EQuarztQuantizationReference::BarRelative, bool bInFireOnClockStart = true)
+		: Quantization(InQuantization), Multiplier(InMultiplier), CountingReferencePoint(InReference), bFireOnClockStart(bInFireOnClockStart)
+	{
+	}
+};
+
+// A clock's transport position. Bars and Beat count from 1 once the clock has
+// started (its first beat is bar 1, beat 1); all zero on a stopped clock.
+// Seconds run from the start and leave out paused time.
+struct FQuartzTransportTimeStamp
+{
+	int32 Bars = 0;
+	int32 Beat = 0;
+	float BeatFraction = 0.0f;
+	float Seconds = 0.0f;
+
+	bool IsZero() const { return Bars == 0 && Beat == 0 && BeatFraction == 0.0f && Seconds == 0.0f; }
+};

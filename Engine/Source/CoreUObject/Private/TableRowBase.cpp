@@ -1,0 +1,5 @@
+#include "UObject/TableRowBase.h"
+
+IMPLEMENT_USTRUCT(FTableRowBase, "/Script/Engine")
+{
+}

@@ -1,0 +1,9 @@
+#include "QuilVaneStatics.h"
+
+IMPLEMENT_UENUM(EDemoEaseType, "/Script/quilvane", "Linear", "InCubic", "InQuartic", "InExpo", "InCircle", "InBounce", "InElastic",
+                "InBack", "OutCubic", "OutQuartic", "OutExpo", "OutCircle", "OutBounce", "OutElastic", "OutBack", "InOutCubic",
+                "InOutQuartic", "InOutExpo", "InOutCircle", "InOutBounce", "InOutElastic", "InOutBack", "None")
+
+IMPLEMENT_UCLASS(UQuilVaneStatics, "/Script/quilvane", CLASS_None, nullptr)
+{
+}
