@@ -4,7 +4,7 @@
 #include "Engine/Level.h"
 #include "Engine/World.h"
 #include "GameFramework/Actor.h"
-#include "Launch/EngineTestHarness.h"
+#include "EngineTestHarness.h"
 #include "Logging/LogMacros.h"
 #include "Misc/FileHelper.h"
 #include <benchmark/benchmark.h>

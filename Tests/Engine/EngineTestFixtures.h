@@ -8,7 +8,7 @@
 #include "GameFramework/Actor.h"
 #include "GameFramework/GameModeBase.h"
 #include "GameFramework/WorldSettings.h"
-#include "Launch/EngineTestHarness.h"
+#include "EngineTestHarness.h"
 #include "Subsystems/EngineSubsystem.h"
 #include "Subsystems/WorldSubsystem.h"
 #include "TestTempDir.h"

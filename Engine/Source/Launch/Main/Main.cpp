@@ -1,3 +1,3 @@
-#include "Launch/EngineLoop.h"
+#include "LaunchEngineLoop.h"
 
-int main(int argc, char** argv) { return GuardedMain(argc, argv); }
+int main(int ArgC, char** ArgV) { return GuardedMain(ArgC, ArgV); }

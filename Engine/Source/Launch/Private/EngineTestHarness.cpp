@@ -1,4 +1,4 @@
-#include "Launch/EngineTestHarness.h"
+#include "EngineTestHarness.h"
 #include "Engine/GameEngine.h"
 #include "Engine/GameInstance.h"
 #include "Misc/App.h"

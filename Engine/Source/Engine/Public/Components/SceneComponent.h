@@ -1,6 +1,6 @@
 #pragma once
 #include "Components/ActorComponent.h"
-#include "UObject/MathBaseStructures.h"
+#include "UObject/BaseStructures.h"
 
 // A component with a transform relative to its attach parent (the world when
 // it has none).

@@ -5,7 +5,7 @@
 #include "Engine/WorldContext.h"
 #include "Subsystems/SubsystemCollection.h"
 #include "Subsystems/EngineSubsystem.h"
-#include "UObject/MathBaseStructures.h"
+#include "UObject/BaseStructures.h"
 #include <functional>
 #include <memory>
 

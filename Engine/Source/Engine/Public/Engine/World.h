@@ -1,7 +1,7 @@
 #pragma once
 #include "CoreMinimal.h"
 #include "UObject/Reflection.h"
-#include "UObject/MathBaseStructures.h"
+#include "UObject/BaseStructures.h"
 #include "Engine/EngineTypes.h"
 #include "Engine/ActorSpawnParameters.h"
 #include "Engine/WorldDelegates.h"

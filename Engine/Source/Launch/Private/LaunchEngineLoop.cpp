@@ -1,4 +1,4 @@
-#include "Launch/EngineLoop.h"
+#include "LaunchEngineLoop.h"
 #include "Engine/GameEngine.h"
 #include "Engine/GameInstance.h"
 #include "Engine/World.h"
@@ -13,6 +13,7 @@
 #include "Misc/Parse.h"
 #include "Misc/Paths.h"
 #include "Modules/ModuleManager.h"
+#include "UObject/UObjectGlobals.h"
 #include <map>
 #include <thread>
 
@@ -32,6 +33,25 @@ double SecondsBetween(std::chrono::steady_clock::time_point A, std::chrono::stea
 }
 }
 
+FString FEngineLoop::ResolveProjectFile(int32 ArgC, const char* const* ArgV, int32& OutFirstSwitch)
+{
+	OutFirstSwitch = 1;
+	if (ArgC > 1 && ArgV[1] && FString(ArgV[1]).EndsWith(".uproject"))
+	{
+		OutFirstSwitch = 2;
+		return FPaths::ConvertRelativePathToFull(ArgV[1]);
+	}
+	return FPaths::Combine(BF_SOURCE_ROOT, FString(FApp::GetProjectName()) + ".uproject");
+}
+
+int32 FEngineLoop::PreInit(int32 ArgC, const char* const* ArgV)
+{
+	int32 FirstSwitch = 1;
+	const FString ProjectFile = ResolveProjectFile(ArgC, ArgV, FirstSwitch);
+	FCommandLine::BuildFromArgV(ArgC - FirstSwitch, ArgV + FirstSwitch);
+	return PreInit(ProjectFile, FCommandLine::Get());
+}
+
 int32 FEngineLoop::PreInit(const FString& ProjectFile, const FString& CommandLine)
 {
 	checkf(!bPreInitialised, "PreInit twice");
@@ -41,10 +61,10 @@ int32 FEngineLoop::PreInit(const FString& ProjectFile, const FString& CommandLin
 	FPaths::SetProjectFilePath(ProjectFile);
 	FPaths::SetEngineDir(FString(BF_SOURCE_ROOT) + "/Engine");
 	FLog::OpenDefaultFile();
-	UE_LOG(LogLaunch, Log, "Project %s, command line: %s", *FPaths::GetProjectFilePath(), FCommandLine::Get());
+	UE_LOG(LogInit, Display, "%s: project %s, command line \"%s\"", FApp::GetProjectName(), *FPaths::GetProjectFilePath(), FCommandLine::Get());
 	if (!FPaths::FileExists(FPaths::GetProjectFilePath()))
 	{
-		UE_LOG(LogLaunch, Error, "The project descriptor %s does not exist", *FPaths::GetProjectFilePath());
+		UE_LOG(LogInit, Error, "No project descriptor at %s", *FPaths::GetProjectFilePath());
 		FLog::CloseFile();
 		return 1;
 	}
@@ -59,6 +79,7 @@ int32 FEngineLoop::PreInit(const FString& ProjectFile, const FString& CommandLin
 	Modules.LoadModulesForPhase(ELoadingPhase::EarliestPossible);
 	FConfigCacheIni::InitializeConfigSystem();
 	ApplyConsoleVariablesFromEngineIni();
+	ValidateConfigClassSections();
 	Modules.LoadModulesForPhase(ELoadingPhase::PostConfigInit);
 
 	FString FpsText;
@@ -176,7 +197,7 @@ int32 FEngineLoop::Exit()
 		FModuleManager::Get().ShutdownAllModules();
 		CollectGarbage();
 		FSlateApplication::Get().Reset();
-		UE_LOG(LogLaunch, Log, "Shut down after %llu frames, exit code %d", (unsigned long long)FrameCount, ExitCode);
+		UE_LOG(LogInit, Display, "Exit: code %d after %llu frames", ExitCode, (unsigned long long)FrameCount);
 		FEngineTrace::Close();
 		FLog::Flush();
 		FLog::CloseFile();
@@ -198,30 +219,20 @@ UWorld* FEngineLoop::GetGameWorld() const
 
 void FEngineLoop::LogRegistrations() const
 {
-	TArray<FString> ModuleNames;
-	for (const FName& Name : FModuleManager::Get().GetLoadedModules()) ModuleNames.Add(Name.ToString());
-	UE_LOG(LogLaunch, Log, "Modules loaded: %s", ModuleNames.IsEmpty() ? "none" : *FString::Join(ModuleNames, ", "));
+	for (const FName& Name : FModuleManager::Get().GetLoadedModules()) UE_LOG(LogInit, Display, "Module loaded: %s", *Name.ToString());
 	std::map<FString, TArray<FString>> ByPackage;
 	for (UClass* Class : FTypeRegistry::Get().GetAllClasses()) ByPackage[Class->GetPackageName().ToString()].Add(Class->GetName());
 	for (auto& [Package, Names] : ByPackage)
 	{
 		Names.Sort();
-		UE_LOG(LogLaunch, Log, "%s: %d classes: %s", *Package, Names.Num(), *FString::Join(Names, ", "));
+		UE_LOG(LogInit, Display, "%s: %d classes: %s", *Package, Names.Num(), *FString::Join(Names, ", "));
 	}
 }
 
 int32 GuardedMain(int32 ArgC, const char* const* ArgV)
 {
-	FString ProjectFile = FString(BF_SOURCE_ROOT) + "/" + FApp::GetProjectName() + ".uproject";
-	int32 First = 1;
-	if (ArgC > 1 && ArgV[1] && FString(ArgV[1]).EndsWith(".uproject"))
-	{
-		ProjectFile = ArgV[1];
-		First = 2;
-	}
-	FCommandLine::BuildFromArgV(ArgC - First, ArgV + First);
 	FEngineLoop Loop;
-	if (const int32 Error = Loop.PreInit(ProjectFile, FCommandLine::Get())) return Error;
+	if (const int32 Error = Loop.PreInit(ArgC, ArgV)) return Error;
 	Loop.Init(true, true);
 	if (!Loop.GetGameWorld()) RequestEngineExit("no map to open");
 	while (!Loop.ShouldExit()) Loop.Tick();

@@ -1,5 +1,5 @@
 #pragma once
-#include "Launch/EngineLoop.h"
+#include "LaunchEngineLoop.h"
 #include <functional>
 
 class UGameEngine;

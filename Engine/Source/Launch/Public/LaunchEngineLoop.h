@@ -18,6 +18,8 @@ public:
 	// configuration and console variables, and the modules up to the default
 	// phases. Non-zero when the engine cannot start.
 	int32 PreInit(const FString& ProjectFile, const FString& CommandLine);
+	// The same from the program's arguments (see ResolveProjectFile).
+	int32 PreInit(int32 ArgC, const char* const* ArgV);
 	// The engine, its subsystems, the game instance, the viewport (when
 	// wanted), the post-engine-init modules, then the default map.
 	int32 Init(bool bCreateViewport = true, bool bOpenDefaultMap = true);
@@ -36,9 +38,14 @@ public:
 	UGameEngine* GetEngine() const;
 	UWorld* GetGameWorld() const;
 	bool IsRunning() const { return bInitialised; }
+	// Logs the loaded modules and the reflected classes of each package.
+	void LogRegistrations() const;
+
+	// The descriptor named by the first argument when it ends in ".uproject",
+	// else the project in the source tree. The rest are switches.
+	static FString ResolveProjectFile(int32 ArgC, const char* const* ArgV, int32& OutFirstSwitch);
 
 private:
-	void LogRegistrations() const;
 
 	bool bPreInitialised = false;
 	bool bInitialised = false;
