@@ -3,7 +3,7 @@
 #include "EngineTrace.h"
 #include "Materials/MaterialInterface.h"
 #include "Misc/CoreDelegates.h"
-#include "ShaderCompiler.h"
+#include "ShaderCompilingManager.h"
 #include <atomic>
 #include <chrono>
 #include <thread>

@@ -1,4 +1,4 @@
-#include "ShaderCompiler.h"
+#include "ShaderCompilingManager.h"
 #include "AssetCompilingManager.h"
 #include "EngineTrace.h"
 #include "Materials/MaterialInterface.h"

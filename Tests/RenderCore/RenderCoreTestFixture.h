@@ -1,0 +1,114 @@
+#pragma once
+#include "RHICommandList.h"
+#include "ShaderCompiler.h"
+#include "VulkanDevice.h"
+#include <gtest/gtest.h>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+#include <mutex>
+#include <vector>
+
+// Every RenderCore test runs on a device with the validation layer, and fails
+// when the layer reports anything it did not expect.
+class FRenderCoreTest : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		KeepDriverLoaded();
+		FVulkanDevice::SetValidationMessageHook([this](const FVulkanValidationMessage& M)
+		{
+			std::lock_guard Lock(MessagesMutex);
+			Messages.push_back(M);
+		});
+		FVulkanDeviceCreateInfo Info;
+		Info.bValidation = true;
+		Device = FVulkanDevice::Create(Info);
+		ASSERT_TRUE(Device) << "no Vulkan device";
+		ASSERT_TRUE(Device->IsValidationEnabled()) << "the validation layer is not available";
+		static const bool bMapped = AddShaderSourceDirectoryMapping("/Test", BF_TEST_DATA_DIR "/Shaders");
+		ASSERT_TRUE(bMapped);
+		TempDir = std::filesystem::temp_directory_path() /
+			("bf-rendercore-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+		std::filesystem::remove_all(TempDir);
+		std::filesystem::create_directories(TempDir);
+	}
+
+	void TearDown() override
+	{
+		Device.reset();
+		FVulkanDevice::SetValidationMessageHook(nullptr);
+		if (!bExpectValidationMessages)
+			for (const FVulkanValidationMessage& M : Messages)
+				ADD_FAILURE() << "validation: [" << *M.MessageIdName << "] " << *M.Message;
+		std::error_code Ec;
+		std::filesystem::remove_all(TempDir, Ec);
+	}
+
+	// The loader unloads the driver and the layer with the last instance; their
+	// static allocations then look leaked to LeakSanitizer. One instance with the
+	// layer that lives as long as the process keeps both loaded.
+	static void KeepDriverLoaded()
+	{
+		static VkInstance Instance = []
+		{
+			VkApplicationInfo App{VK_STRUCTURE_TYPE_APPLICATION_INFO};
+			App.apiVersion = VK_API_VERSION_1_3;
+			VkInstanceCreateInfo Info{VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO};
+			Info.pApplicationInfo = &App;
+			const char* Layer = "VK_LAYER_KHRONOS_validation";
+			Info.enabledLayerCount = 1;
+			Info.ppEnabledLayerNames = &Layer;
+			VkInstance I = VK_NULL_HANDLE;
+			vkCreateInstance(&Info, nullptr, &I);
+			uint32 Count = 0;
+			if (I) vkEnumeratePhysicalDevices(I, &Count, nullptr);
+			return I;
+		}();
+		(void)Instance;
+	}
+
+	int32 NumValidationMessages()
+	{
+		std::lock_guard Lock(MessagesMutex);
+		return (int32)Messages.size();
+	}
+
+	FShaderRHIRef CompileShader(const FString& Path, const FString& Entry, EShaderFrequency Frequency,
+	                            const FShaderCompilerEnvironment& Env = FShaderCompilerEnvironment())
+	{
+		FShaderCompilerInput Input;
+		Input.VirtualSourceFilePath = Path;
+		Input.EntryPointName = Entry;
+		Input.Frequency = Frequency;
+		Input.Environment = Env;
+		FShaderCompilerOutput Output;
+		const bool bOk = Compiler.Compile(Input, Output);
+		EXPECT_TRUE(bOk) << *Path << ":" << *Entry << " " << (Output.Errors.IsEmpty() ? "" : *Output.Errors[0].GetErrorString());
+		return bOk ? Device->CreateShader(Output, Entry) : nullptr;
+	}
+
+	// Mip 0 of a float texture read back as floats.
+	std::vector<float> ReadFloats(FRHITexture* Texture)
+	{
+		TArray<uint8> Bytes = Device->ReadbackTexture(Texture);
+		std::vector<float> Out(Bytes.size() / 4);
+		std::memcpy(Out.data(), Bytes.GetData(), Out.size() * 4);
+		return Out;
+	}
+
+	void WriteFile(const std::filesystem::path& Path, const std::string& Text)
+	{
+		std::filesystem::create_directories(Path.parent_path());
+		std::ofstream(Path, std::ios::binary | std::ios::trunc) << Text;
+	}
+
+	TUniquePtr<FVulkanDevice> Device;
+	FShaderCompiler Compiler; // no cache
+	std::filesystem::path TempDir;
+	bool bExpectValidationMessages = false;
+	std::mutex MessagesMutex;
+	std::vector<FVulkanValidationMessage> Messages;
+};
