@@ -218,6 +218,21 @@ TEST_F(EasingPool, DeactivatingTheEntryFromItsOwnValueCallbackLeavesTheCallIntac
 	EXPECT_EQ(FEasingPool::Num(), 0);
 }
 
+TEST_F(EasingPool, AStepCalledFromInsideAStepIsRefused)
+{
+	FRecord Other;
+	AddEntry(Other, 1, 0, false);
+	FDemoEasingFunc F;
+	F.Duration = 1;
+	F.bActive = true;
+	F.ValueCallback.BindLambda([](float) { TickEasingPool(0.5f); });
+	FEasingPool::Append(std::move(F));
+	FLogCapture Log;
+	TickEasingPool(0.25f);
+	EXPECT_EQ(Log.Count(ELogVerbosity::Warning, {"TickEasingPool"}), 1);
+	EXPECT_EQ(Other.Alphas, std::vector<float>{0.25f});
+}
+
 TEST_F(EasingPool, DeactivatedAndWaitingEntries)
 {
 	FRecord Running;
