@@ -87,7 +87,7 @@ TEST_F(FRasterTest, MissingBarrierIsReportedByValidation)
 		bHazard |= M.MessageIdName.StartsWith("SYNC-HAZARD-READ-AFTER-WRITE");
 		bLayout |= M.MessageIdName.Contains("imageLayout");
 	}
-	EXPECT_TRUE(bHazard);
+	EXPECT_EQ(bHazard, Device->IsSynchronizationValidationEnabled());
 	EXPECT_TRUE(bLayout);
 }
 

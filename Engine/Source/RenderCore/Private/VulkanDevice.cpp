@@ -197,7 +197,14 @@ bool FVulkanDevice::CreateInstance(bool bWantValidation)
 			Layers.Add(ValidationLayer);
 			Extensions.Add(VK_EXT_DEBUG_UTILS_EXTENSION_NAME);
 			bValidationFeatures = HasInstanceExtension(ValidationLayer, VK_EXT_VALIDATION_FEATURES_EXTENSION_NAME);
+#if defined(__SANITIZE_ADDRESS__)
+			// Synchronisation validation of the 1.3.239 layer keeps memory that
+			// LeakSanitizer reports on every queue submission; sanitizer builds
+			// run the layer's other checks only.
+			bValidationFeatures = false;
+#endif
 			if (bValidationFeatures) Extensions.Add(VK_EXT_VALIDATION_FEATURES_EXTENSION_NAME);
+			bSyncValidationEnabled = bValidationFeatures;
 			bValidationEnabled = true;
 		}
 		else

@@ -50,6 +50,8 @@ public:
 	static void SetValidationMessageHook(std::function<void(const FVulkanValidationMessage&)> Hook);
 
 	bool IsValidationEnabled() const { return bValidationEnabled; }
+	// Hazard checks between commands (off in AddressSanitizer builds).
+	bool IsSynchronizationValidationEnabled() const { return bSyncValidationEnabled; }
 	const char* GetDeviceName() const { return Properties.deviceName; }
 	VkPhysicalDeviceType GetDeviceType() const { return Properties.deviceType; }
 	const VkPhysicalDeviceProperties& GetProperties() const { return Properties; }
@@ -110,6 +112,7 @@ private:
 	VkPipelineCache PipelineCache = VK_NULL_HANDLE;
 	PFN_vkCmdPushDescriptorSetKHR PushDescriptorSet = nullptr;
 	bool bValidationEnabled = false;
+	bool bSyncValidationEnabled = false;
 	bool bTimestamps = false;
 	FString PipelineCachePath;
 	std::mutex QueueMutex;
