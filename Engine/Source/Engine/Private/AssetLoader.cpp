@@ -93,6 +93,22 @@ UObject* FAssetLoader::LoadAsset(const FString& InPath)
 		UE_LOG(LogAssetLoader, Error, "%s refers to itself before it is made (a cycle through %s)", *ObjectPath, *Package);
 		return nullptr;
 	}
+	// A package that is loaded is not read again for an object it does not
+	// have: that would run PostLoad a second time on the objects it has.
+	const FString ShortName = FPackageName::GetShortName(Package);
+	if (UObject* Loaded = StaticFindObjectFast(UPackage::StaticClass(), nullptr, FName(Package)))
+	{
+		if (FTypeRegistry::Get().FindClass(Package + "." + ShortName + "_C"))
+		{
+			UE_LOG(LogAssetLoader, Error, "%s is in the content class package %s: load the class %s.%s_C", *ObjectPath, *Package, *Package, *ShortName);
+			return nullptr;
+		}
+		if (static_cast<UPackage*>(Loaded)->bIsFullyLoaded && StaticFindObjectFast(nullptr, Loaded, FName(ShortName)))
+		{
+			UE_LOG(LogAssetLoader, Error, "The asset %s has no object %s", *Package, *FPackageName::ObjectPathToObjectName(ObjectPath));
+			return nullptr;
+		}
+	}
 	FString File;
 	if (!ResolvePackageFile(Package, File)) return nullptr;
 	if (!FinishDescriptor(FAssetDescriptor::Read(Package, File))) return nullptr;
