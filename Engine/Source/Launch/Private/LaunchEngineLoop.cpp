@@ -1,4 +1,5 @@
 #include "LaunchEngineLoop.h"
+#include "Engine/AssetLoader.h"
 #include "HAL/IConsoleManager.h"
 #include "Interfaces/IPluginManager.h"
 #include "Misc/App.h"
@@ -41,7 +42,8 @@ int32 FEngineLoop::PreInit(int32 ArgC, const char* const* ArgV)
 	FConfigCacheIni::InitializeConfigSystem();
 	ApplyConsoleVariablesFromEngineIni();
 	ValidateConfigClassSections();
-	IPluginManager::Get().RefreshPluginsList();
+	// Reads the plug-in list, then mounts content, scans the asset registry and sets the loader hooks.
+	FAssetLoader::Startup();
 	for (uint8 P = ELoadingPhase::EarliestPossible; P <= ELoadingPhase::PostEngineInit; ++P)
 		FModuleManager::Get().LoadModulesForPhase((ELoadingPhase::Type)P);
 	return 0;
