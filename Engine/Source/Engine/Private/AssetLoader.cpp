@@ -55,6 +55,8 @@ UObject* FindOrCreate(UObject* Outer, UClass* Class, FName Name)
 }
 }
 
+std::function<UObject*(const FString&)> FAssetLoader::CodePackageHook;
+
 void FAssetLoader::RegisterHooks()
 {
 	FCoreUObjectDelegates::LoadAssetHook = [](const FString& Path) { return FAssetLoader::LoadAsset(Path); };
@@ -88,6 +90,8 @@ UObject* FAssetLoader::LoadAsset(const FString& InPath)
 	const FString Package = FPackageName::ObjectPathToPackageName(Path);
 	const FString& ObjectPath = Path;
 	if (UObject* O = StaticFindObject(nullptr, nullptr, *ObjectPath)) return O;
+	if (CodePackageHook)
+		if (UObject* O = CodePackageHook(ObjectPath)) return O;
 	if (IsPackageBeingLoaded(FName(Package)))
 	{
 		UE_LOG(LogAssetLoader, Error, "%s refers to itself before it is made (a cycle through %s)", *ObjectPath, *Package);
