@@ -2,7 +2,15 @@
 #include "EaseCurves.h"
 #include "EasingPool.h"
 #include "EasingTestListener.h"
+#include "Engine/AssetLoader.h"
+#include "Engine/World.h"
+#include "EngineGlobals.h"
+#include "EngineTestHarness.h"
+#include "EngineTrace.h"
+#include "Materials/MaterialInterface.h"
+#include "TestTempDir.h"
 #include "quilvaneBpFunctionLibrary.h"
+#include <memory>
 
 namespace
 {
@@ -25,6 +33,7 @@ const std::vector<FFunctionRow>& ExpectedFunctions()
 		{"EaseRotator", true, {"In", "Out", "EaseType", "Alpha", "ReturnValue"}},
 		{"EaseVector", true, {"In", "Out", "EaseType", "Alpha", "ReturnValue"}},
 		{"EaseVector2D", true, {"In", "Out", "EaseType", "Alpha", "ReturnValue"}},
+		{"WaitForShaderCompilation", false, {}},
 	};
 	return Rows;
 }
@@ -140,5 +149,65 @@ TEST(FunctionLibrary, PureFunctionsCalledByNameGiveTheEasedValues)
 		*(float*)P("Alpha") = 0.25f;
 	});
 	EXPECT_EQ(V2, FVector2D(1, -2));
+}
+}
+
+namespace
+{
+// Engine trace event names seen while it lives.
+struct FTraceNames
+{
+	FTraceNames() { Handle = FEngineTrace::AddListener([this](const nlohmann::json& J) { Names.Add(FString(J["event"].get<std::string>())); }); }
+	~FTraceNames() { FEngineTrace::RemoveListener(Handle); }
+	TArray<FString> Names;
+	int32 Handle;
+};
+
+// An engine booted on one empty map made in code.
+class FunctionLibraryWithEngine : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		PreviousLoader = FAssetLoader::CodePackageHook;
+		FAssetLoader::CodePackageHook = [](const FString& Path) -> UObject* {
+			if (!Path.StartsWith("/Game/Maps/L_Ease")) return nullptr;
+			return UWorld::CreateWorld(EWorldType::None, false, "L_Ease", CreatePackage("/Game/Maps/L_Ease"), false, true);
+		};
+		Project.Write("Config/DefaultEngine.ini", "[/Script/EngineSettings.GameMapsSettings]\nGameDefaultMap=/Game/Maps/L_Ease\n");
+		FEngineTestHarness::FOptions O;
+		O.ProjectDir = Project.Dir().c_str();
+		Harness = std::make_unique<FEngineTestHarness>(O);
+		ASSERT_NE(Harness->GetWorld(), nullptr);
+	}
+	void TearDown() override
+	{
+		Harness.reset();
+		FAssetLoader::CodePackageHook = PreviousLoader;
+	}
+	FTestTempDir Project;
+	std::unique_ptr<FEngineTestHarness> Harness;
+	std::function<UObject*(const FString&)> PreviousLoader;
+};
+
+TEST_F(FunctionLibraryWithEngine, WaitForShaderCompilationRequestsTheViewportWorldsShadersThenWaits)
+{
+	UWorld* Seen = nullptr;
+	int32 Mode = -1;
+	UMaterialInterface::OnSubmitJobsForWorld() = [&](UWorld* W, EMaterialShaderPrecompileMode M) { Seen = W; Mode = (int32)M; };
+	FTraceNames Trace;
+	UquilvaneBpFunctionLibrary::WaitForShaderCompilation();
+	UMaterialInterface::OnSubmitJobsForWorld() = nullptr;
+	EXPECT_EQ(Seen, Harness->GetWorld());
+	EXPECT_EQ(Mode, 1);
+	EXPECT_EQ(Trace.Names, (TArray<FString>{"ShaderCompileRequested", "CompilationFinished"}));
+}
+
+TEST(FunctionLibrary, WaitForShaderCompilationWithoutAnEngineOnlyWaits)
+{
+	ASSERT_EQ(GEngine, nullptr);
+	FTraceNames Trace;
+	UquilvaneBpFunctionLibrary::WaitForShaderCompilation();
+	EXPECT_EQ(Trace.Names, (TArray<FString>{"CompilationFinished"}));
 }
 }

@@ -1,5 +1,10 @@
 #include "quilvaneBpFunctionLibrary.h"
+#include "AssetCompilingManager.h"
 #include "EaseCurves.h"
+#include "Engine/Engine.h"
+#include "Engine/GameViewportClient.h"
+#include "Engine/WorldContext.h"
+#include "Materials/MaterialInterface.h"
 
 namespace
 {
@@ -16,6 +21,7 @@ IMPLEMENT_UCLASS(UquilvaneBpFunctionLibrary, "/Script/quilvane", CLASS_None, nul
 	BF_FUNCTION(EaseRotator, ScriptPure, "In", "Out", "EaseType", "Alpha");
 	BF_FUNCTION(EaseVector, ScriptPure, "In", "Out", "EaseType", "Alpha");
 	BF_FUNCTION(EaseVector2D, ScriptPure, "In", "Out", "EaseType", "Alpha");
+	BF_FUNCTION(WaitForShaderCompilation, ScriptCallable);
 }
 
 void UquilvaneBpFunctionLibrary::AddEasingFunction(float playrate, EDemoEaseType easeType, const FEasingDelegate& Delegate)
@@ -50,4 +56,16 @@ FVector UquilvaneBpFunctionLibrary::EaseVector(FVector In, FVector Out, EDemoEas
 FVector2D UquilvaneBpFunctionLibrary::EaseVector2D(FVector2D In, FVector2D Out, EDemoEaseType EaseType, float Alpha)
 {
 	return QuilEase::EaseVector2D(In, Out, EaseType, Alpha);
+}
+
+void UquilvaneBpFunctionLibrary::WaitForShaderCompilation()
+{
+	if (GEngine)
+	{
+		const FWorldContext* Context = GEngine->GetWorldContextFromGameViewport(GEngine->GameViewport.Get());
+		// The same request, with the same mode, as the game instance's CompileAllShaders.
+		if (Context && Context->World())
+			UMaterialInterface::SubmitRemainingJobsForWorld(Context->World(), EMaterialShaderPrecompileMode::Default);
+	}
+	FAssetCompilingManager::Get().FinishAllCompilation();
 }

@@ -28,4 +28,9 @@ public:
 	static FVector EaseVector(FVector In, FVector Out, EDemoEaseType EaseType, float Alpha);
 	UFUNCTION(BlueprintPure)
 	static FVector2D EaseVector2D(FVector2D In, FVector2D Out, EDemoEaseType EaseType, float Alpha);
+
+	// Requests the shaders of the game viewport's world, then blocks until
+	// every outstanding compilation has finished.
+	UFUNCTION(BlueprintCallable)
+	static void WaitForShaderCompilation();
 };
