@@ -1,4 +1,5 @@
 #include "LaunchEngineLoop.h"
+#include "Engine/AssetLoader.h"
 #include "Engine/GameEngine.h"
 #include "Engine/GameInstance.h"
 #include "Engine/World.h"
@@ -74,7 +75,8 @@ int32 FEngineLoop::PreInit(const FString& ProjectFile, const FString& CommandLin
 	if (FParse::Value(Cmd, "trace=", TracePath) && !TracePath.IsEmpty() && !FEngineTrace::Open(TracePath))
 		UE_LOG(LogLaunch, Warning, "Running without the trace: %s cannot be written", *TracePath);
 
-	IPluginManager::Get().RefreshPluginsList();
+	// Reads the plug-in list, then mounts content, scans the asset registry and sets the loader hooks.
+	FAssetLoader::Startup();
 	FModuleManager& Modules = FModuleManager::Get();
 	Modules.LoadModulesForPhase(ELoadingPhase::EarliestPossible);
 	FConfigCacheIni::InitializeConfigSystem();
