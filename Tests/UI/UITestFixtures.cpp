@@ -1,7 +1,6 @@
 #include "UITestFixtures.h"
 #include "ContentPackages.h"
 #include "AssetRegistry/IAssetRegistry.h"
-#include "Engine/AssetLoader.h"
 #include "Engine/GameInstance.h"
 #include "Engine/GameViewportClient.h"
 #include "EngineTrace.h"
@@ -36,15 +35,12 @@ IMPLEMENT_UCLASS(UTestAbstractWidget, "/Script/UITests", CLASS_Abstract, nullptr
 
 void FUITest::SetUp()
 {
-	FPackageName::UnRegisterAllMountPoints();
-	FPackageName::RegisterMountPoint("/Game/", Temp / "Content");
-	FAssetLoader::RegisterHooks();
-	IAssetRegistry::Get().Reset();
 	Temp.Write("Config/DefaultEngine.ini", "[/Script/EngineSettings.GameMapsSettings]\nGameDefaultMap=/Game/Maps/L_A\n");
 	WriteContent("Maps/L_A.json", R"({"Class": "/Script/Engine.World"})");
 	WriteContent("Maps/L_B.json", R"({"Class": "/Script/Engine.World"})");
 	TraceHandle = FEngineTrace::AddListener([this](const nlohmann::json& J) { Trace.push_back(J); });
 
+	// The engine mounts the project's content and sets the loader hooks.
 	FEngineTestHarness::FOptions Options;
 	Options.ProjectDir = Temp.Dir().c_str();
 	Harness = std::make_unique<FEngineTestHarness>(Options);
