@@ -84,6 +84,7 @@ TEST_F(FAssetLoaderTest, EveryLoadingRouteReachesTheSameObject)
 	FLogCapture Capture;
 	EXPECT_EQ(StaticLoadObject(nullptr, nullptr, "/Game/Props/P_Lamp.Missing"), nullptr);
 	EXPECT_EQ(Capture.Count(ELogVerbosity::Error, {"has no object Missing"}), 1);
+	EXPECT_EQ(Cast<UAssetTestThing>(ByTry)->PostLoads, 1); // the loaded package was not read again
 	EXPECT_EQ(StaticLoadObject(nullptr, nullptr, "/Game/Props/Nothing.Nothing"), nullptr);
 	EXPECT_EQ(Capture.Count(ELogVerbosity::Error, {"Nothing.json", "cannot read"}), 1);
 }

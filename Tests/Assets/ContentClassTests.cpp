@@ -162,3 +162,33 @@ TEST_F(FContentClassTest, ContentClassErrorsAreLoggedWithTheAssetAndNothingElseB
 	// A content class is a class, not an object to load.
 	EXPECT_EQ(StaticLoadObject(nullptr, nullptr, "/Game/BP/BP_Odd.BP_Odd_C"), nullptr);
 }
+
+TEST_F(FContentClassTest, NamedTargetsResolveFromSelfAndAMissingOneSkipsItsStep)
+{
+	UScriptHost* Partner = NewObject<UScriptHost>();
+	Partner->AddToRoot();
+	FContentClass::RegisterTarget(FName("TestPartner"), [Partner](UObject*) { return Partner; });
+	WriteContent("BP/BP_Targets.json", R"({
+  "Class": "Class",
+  "Parent": "/Script/AssetTests.ScriptHost",
+  "Events": {"ReceiveBeginPlay": [
+    {"Set": "Speed", "Target": "TestPartner", "Value": 3},
+    {"Set": "Partner", "Value": "$TestPartner"},
+    {"Call": "Hit", "Target": "GameInstance", "Args": {"Times": 1}},
+    {"Set": "Hits", "Value": "$$5"},
+    {"Set": "LastWord", "Value": "$$5"}
+  ]}
+})");
+	UClass* C = StaticLoadClass(nullptr, nullptr, "/Game/BP/BP_Targets.BP_Targets_C");
+	ASSERT_NE(C, nullptr);
+	UScriptHost* Host = NewObject<UScriptHost>(GetTransientPackage(), C);
+	Raise(Host, "ReceiveBeginPlay");
+	EXPECT_FLOAT_EQ(Partner->Speed, 3.0f);
+	EXPECT_EQ(Host->Partner, Partner);
+	// No world, so no game instance: the call is logged and skipped.
+	EXPECT_EQ(Log.Count(ELogVerbosity::Error, {"step 2", "GameInstance is none"}), 1);
+	EXPECT_EQ(Partner->Hits, 0);
+	EXPECT_EQ(Host->Hits, 0); // "$5" is no integer
+	EXPECT_EQ(Host->LastWord, "$5");
+	Partner->RemoveFromRoot();
+}

@@ -1,3 +1,4 @@
+#include "Engine/AssetLoader.h"
 #include "EngineTestFixtures.h"
 #include "EngineTrace.h"
 #include "Misc/Paths.h"
@@ -108,9 +109,9 @@ void UTestEngineSubsystem::Deinitialize() { ++Deinitialized; }
 
 FTestMaps::FTestMaps()
 {
-	PreviousLoader = FCoreUObjectDelegates::LoadAssetHook;
+	PreviousLoader = FAssetLoader::CodePackageHook;
 	PreviousResolver = UEngine::ResolveMapNameHook;
-	FCoreUObjectDelegates::LoadAssetHook = [this](const FString& Path) -> UObject* {
+	FAssetLoader::CodePackageHook = [this](const FString& Path) -> UObject* {
 		FString Package = Path, Object;
 		Path.Split(".", &Package, &Object);
 		auto It = Builders.find(std::string(*Package));
@@ -136,7 +137,7 @@ FTestMaps::FTestMaps()
 
 FTestMaps::~FTestMaps()
 {
-	FCoreUObjectDelegates::LoadAssetHook = PreviousLoader;
+	FAssetLoader::CodePackageHook = PreviousLoader;
 	UEngine::ResolveMapNameHook = PreviousResolver;
 }
 

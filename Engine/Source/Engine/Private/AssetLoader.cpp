@@ -55,6 +55,8 @@ UObject* FindOrCreate(UObject* Outer, UClass* Class, FName Name)
 }
 }
 
+std::function<UObject*(const FString&)> FAssetLoader::CodePackageHook;
+
 void FAssetLoader::RegisterHooks()
 {
 	FCoreUObjectDelegates::LoadAssetHook = [](const FString& Path) { return FAssetLoader::LoadAsset(Path); };
@@ -88,10 +90,28 @@ UObject* FAssetLoader::LoadAsset(const FString& InPath)
 	const FString Package = FPackageName::ObjectPathToPackageName(Path);
 	const FString& ObjectPath = Path;
 	if (UObject* O = StaticFindObject(nullptr, nullptr, *ObjectPath)) return O;
+	if (CodePackageHook)
+		if (UObject* O = CodePackageHook(ObjectPath)) return O;
 	if (IsPackageBeingLoaded(FName(Package)))
 	{
 		UE_LOG(LogAssetLoader, Error, "%s refers to itself before it is made (a cycle through %s)", *ObjectPath, *Package);
 		return nullptr;
+	}
+	// A package that is loaded is not read again for an object it does not
+	// have: that would run PostLoad a second time on the objects it has.
+	const FString ShortName = FPackageName::GetShortName(Package);
+	if (UObject* Loaded = StaticFindObjectFast(UPackage::StaticClass(), nullptr, FName(Package)))
+	{
+		if (FTypeRegistry::Get().FindClass(Package + "." + ShortName + "_C"))
+		{
+			UE_LOG(LogAssetLoader, Error, "%s is in the content class package %s: load the class %s.%s_C", *ObjectPath, *Package, *Package, *ShortName);
+			return nullptr;
+		}
+		if (static_cast<UPackage*>(Loaded)->bIsFullyLoaded && StaticFindObjectFast(nullptr, Loaded, FName(ShortName)))
+		{
+			UE_LOG(LogAssetLoader, Error, "The asset %s has no object %s", *Package, *FPackageName::ObjectPathToObjectName(ObjectPath));
+			return nullptr;
+		}
 	}
 	FString File;
 	if (!ResolvePackageFile(Package, File)) return nullptr;

@@ -1,4 +1,5 @@
 #include "Engine/Engine.h"
+#include "AssetRegistry/IAssetRegistry.h"
 #include "Engine/GameInstance.h"
 #include "Engine/GameViewportClient.h"
 #include "Engine/Level.h"
@@ -273,9 +274,16 @@ bool UEngine::MakeSureMapNameIsValid(FString& InOutMapName) const
 		InOutMapName = Name;
 		return true;
 	}
-	if (Name.Contains("/") || !ResolveMapNameHook) return false;
-	if (!ResolveMapNameHook(Name)) return false;
-	InOutMapName = Name;
+	if (Name.Contains("/")) return false;
+	// Short names: packages made in code first (tests), then the asset registry.
+	if (ResolveMapNameHook && ResolveMapNameHook(Name))
+	{
+		InOutMapName = Name;
+		return true;
+	}
+	TArray<FName> Packages = IAssetRegistry::Get().GetPackagesByShortName(FName(Name));
+	if (Packages.IsEmpty()) return false;
+	InOutMapName = Packages[0].ToString();
 	return true;
 }
 

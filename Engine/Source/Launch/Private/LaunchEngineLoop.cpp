@@ -1,4 +1,5 @@
 #include "LaunchEngineLoop.h"
+#include "Engine/AssetLoader.h"
 #include "Engine/GameEngine.h"
 #include "Engine/GameInstance.h"
 #include "Engine/World.h"
@@ -80,6 +81,8 @@ int32 FEngineLoop::PreInit(const FString& ProjectFile, const FString& CommandLin
 	FConfigCacheIni::InitializeConfigSystem();
 	ApplyConsoleVariablesFromEngineIni();
 	ValidateConfigClassSections();
+	// Mounts content, scans the asset registry and sets the loader hooks.
+	FAssetLoader::Startup();
 	Modules.LoadModulesForPhase(ELoadingPhase::PostConfigInit);
 
 	FString FpsText;

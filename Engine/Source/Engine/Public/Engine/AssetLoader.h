@@ -1,5 +1,6 @@
 #pragma once
 #include "CoreMinimal.h"
+#include <functional>
 
 class UObject;
 class UClass;
@@ -21,6 +22,8 @@ public:
 	// the object in memory when it is there. Null (logged) when the asset or
 	// the object is missing.
 	static UObject* LoadAsset(const FString& ObjectPath);
+	// Packages made in code (test fixtures): asked before the files; null when it has none.
+	static std::function<UObject*(const FString& ObjectPath)> CodePackageHook;
 	// "/Game/X/BP_Thing.BP_Thing_C": the content class, built from its descriptor.
 	static UClass* LoadContentClass(const FString& ClassPath);
 
