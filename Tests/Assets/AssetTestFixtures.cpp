@@ -1,4 +1,5 @@
 #include "AssetTestFixtures.h"
+#include "ContentPackages.h"
 #include "AssetRegistry/IAssetRegistry.h"
 #include "Engine/AssetLoader.h"
 #include "EngineTrace.h"
@@ -106,20 +107,7 @@ void FAssetTestBase::SetUp()
 void FAssetTestBase::TearDown()
 {
 	FEngineTrace::RemoveListener(TraceHandle);
-	// Assets of this test go, so that the next test's same names load from its own files.
-	TArray<UObject*> Loaded;
-	ForEachObjectOfClass(UPackage::StaticClass(), [&](UObject* P) {
-		const FString Name = P->GetName();
-		if (Name.StartsWith("/Game/") || Name.StartsWith("/quilvane/")) Loaded.Add(P);
-	});
-	for (UObject* P : Loaded)
-	{
-		ForEachObjectWithOuter(P, [](UObject* O) {
-			if (!O->HasAnyFlags(RF_ClassDefaultObject)) { O->RemoveFromRoot(); O->MarkAsGarbage(); }
-		});
-		if (!P->IsRooted()) P->MarkAsGarbage();
-	}
-	CollectGarbage();
+	UnloadContentPackages({"/Game/", "/quilvane/"});
 	FPackageName::UnRegisterAllMountPoints();
 	IAssetRegistry::Get().Reset();
 }

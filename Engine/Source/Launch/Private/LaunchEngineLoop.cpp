@@ -75,13 +75,14 @@ int32 FEngineLoop::PreInit(const FString& ProjectFile, const FString& CommandLin
 	if (FParse::Value(Cmd, "trace=", TracePath) && !TracePath.IsEmpty() && !FEngineTrace::Open(TracePath))
 		UE_LOG(LogLaunch, Warning, "Running without the trace: %s cannot be written", *TracePath);
 
-	// Reads the plug-in list, then mounts content, scans the asset registry and sets the loader hooks.
-	FAssetLoader::Startup();
+	IPluginManager::Get().RefreshPluginsList();
 	FModuleManager& Modules = FModuleManager::Get();
 	Modules.LoadModulesForPhase(ELoadingPhase::EarliestPossible);
 	FConfigCacheIni::InitializeConfigSystem();
 	ApplyConsoleVariablesFromEngineIni();
 	ValidateConfigClassSections();
+	// Mounts content, scans the asset registry and sets the loader hooks.
+	FAssetLoader::Startup();
 	Modules.LoadModulesForPhase(ELoadingPhase::PostConfigInit);
 
 	FString FpsText;
