@@ -27,12 +27,15 @@ const std::vector<FFunctionRow>& ExpectedFunctions()
 {
 	static const std::vector<FFunctionRow> Rows = {
 		{"AddEasingFunction", false, {"playrate", "easeType", "Delegate"}},
+		{"QuilVane", true, {"ReturnValue"}},
 		{"EaseFloat", true, {"In", "Out", "EaseType", "Alpha", "ReturnValue"}},
 		{"EaseFloat2", true, {"In", "Out", "EaseType1", "EaseType2", "Alpha", "Blend", "ReturnValue"}},
 		{"EaseQuat", true, {"In", "Out", "EaseType", "Alpha", "ReturnValue"}},
 		{"EaseRotator", true, {"In", "Out", "EaseType", "Alpha", "ReturnValue"}},
 		{"EaseVector", true, {"In", "Out", "EaseType", "Alpha", "ReturnValue"}},
 		{"EaseVector2D", true, {"In", "Out", "EaseType", "Alpha", "ReturnValue"}},
+		{"GetWithEditor", true, {"OutValue", "ReturnValue"}},
+		{"RunAllConsoleCommands", false, {}},
 		{"WaitForShaderCompilation", false, {}},
 	};
 	return Rows;

@@ -3,8 +3,11 @@
 #include "EaseCurves.h"
 #include "Engine/Engine.h"
 #include "Engine/GameViewportClient.h"
+#include "Engine/World.h"
 #include "Engine/WorldContext.h"
 #include "Materials/MaterialInterface.h"
+#include "quilvaneGameInstance.h"
+#include "quilvanePlayerController.h"
 
 namespace
 {
@@ -15,12 +18,15 @@ constexpr EFunctionFlags ScriptPure = ScriptCallable | FUNC_BlueprintPure;
 IMPLEMENT_UCLASS(UquilvaneBpFunctionLibrary, "/Script/quilvane", CLASS_None, nullptr)
 {
 	BF_FUNCTION(AddEasingFunction, ScriptCallable, "playrate", "easeType", "Delegate");
+	BF_FUNCTION(QuilVane, ScriptPure);
 	BF_FUNCTION(EaseFloat, ScriptPure, "In", "Out", "EaseType", "Alpha");
 	BF_FUNCTION(EaseFloat2, ScriptPure, "In", "Out", "EaseType1", "EaseType2", "Alpha", "Blend");
 	BF_FUNCTION(EaseQuat, ScriptPure, "In", "Out", "EaseType", "Alpha");
 	BF_FUNCTION(EaseRotator, ScriptPure, "In", "Out", "EaseType", "Alpha");
 	BF_FUNCTION(EaseVector, ScriptPure, "In", "Out", "EaseType", "Alpha");
 	BF_FUNCTION(EaseVector2D, ScriptPure, "In", "Out", "EaseType", "Alpha");
+	BF_FUNCTION(GetWithEditor, ScriptPure, "OutValue");
+	BF_FUNCTION(RunAllConsoleCommands, ScriptCallable);
 	BF_FUNCTION(WaitForShaderCompilation, ScriptCallable);
 }
 
@@ -69,3 +75,24 @@ void UquilvaneBpFunctionLibrary::WaitForShaderCompilation()
 	}
 	FAssetCompilingManager::Get().FinishAllCompilation();
 }
+
+namespace
+{
+UGameInstance* ViewportGameInstance()
+{
+	UGameViewportClient* Viewport = GEngine ? GEngine->GameViewport.Get() : nullptr;
+	UWorld* World = Viewport ? Viewport->GetWorld() : nullptr;
+	return World ? World->GetGameInstance() : nullptr;
+}
+}
+
+UquilvaneGameInstance* UquilvaneBpFunctionLibrary::QuilVane() { return Cast<UquilvaneGameInstance>(ViewportGameInstance()); }
+
+bool UquilvaneBpFunctionLibrary::GetWithEditor(bool& OutValue)
+{
+	if (!QuilVane()) return false;
+	OutValue = false;
+	return true;
+}
+
+void UquilvaneBpFunctionLibrary::RunAllConsoleCommands() { AquilvanePlayerController::RunAllConsoleCommands(); }

@@ -17,6 +17,8 @@ public:
 	static void AddEasingFunction(float playrate, EDemoEaseType easeType, const FEasingDelegate& Delegate);
 
 	UFUNCTION(BlueprintPure)
+	// The owning game instance of the game viewport's world; none without one or of another class.
+	static UquilvaneGameInstance* QuilVane();
 	static float EaseFloat(float In, float Out, EDemoEaseType EaseType, float Alpha);
 	UFUNCTION(BlueprintPure)
 	static float EaseFloat2(float In, float Out, EDemoEaseType EaseType1, EDemoEaseType EaseType2, float Alpha, float Blend);
@@ -32,5 +34,8 @@ public:
 	// Requests the shaders of the game viewport's world, then blocks until
 	// every outstanding compilation has finished.
 	UFUNCTION(BlueprintCallable)
+	// True with OutValue false when the game instance is there (the game never runs in an editor).
+	static bool GetWithEditor(bool& OutValue);
+	static void RunAllConsoleCommands();
 	static void WaitForShaderCompilation();
 };
