@@ -39,8 +39,8 @@ protected:
 		if (bTransitionForRead) CmdList.Transition(S.Intermediate.Get(), ERHIAccess::SRVGraphics);
 		CmdList.BeginRenderPass(FRHIRenderPassInfo(S.Final.Get(), ERenderTargetLoadAction::ENoAction), "Read");
 		FGraphicsPipelineStateInitializer Init;
-		Init.VertexShader = S.VS;
-		Init.PixelShader = S.PS;
+		Init.BoundShaderState.VertexShaderRHI = S.VS;
+		Init.BoundShaderState.PixelShaderRHI = S.PS;
 		CmdList.SetGraphicsPipelineState(Init);
 		FRHIShaderParameters PSParams;
 		PSParams.SetTexture("Source", S.Intermediate.Get());
@@ -108,9 +108,9 @@ TEST_F(FRasterTest, VolumeWrittenSliceBySliceThroughGeometryShader)
 	CmdList.BeginRenderPass(FRHIRenderPassInfo(Volume.Get(), ERenderTargetLoadAction::EClear), "Slices");
 	CmdList.SetViewport(0, 0, 0, L, L, 1);
 	FGraphicsPipelineStateInitializer Init;
-	Init.VertexShader = VS;
-	Init.GeometryShader = GS;
-	Init.PixelShader = PS;
+	Init.BoundShaderState.VertexShaderRHI = VS;
+	Init.BoundShaderState.GeometryShaderRHI = GS;
+	Init.BoundShaderState.PixelShaderRHI = PS;
 	Init.PrimitiveType = PT_TriangleStrip;
 	CmdList.SetGraphicsPipelineState(Init);
 	FRHIShaderParameters Params;
@@ -140,8 +140,8 @@ TEST_F(FRasterTest, GraphicsPipelinesAreCached)
 	FShaderRHIRef PS = CompileShader("/Test/ComputeThenRaster.usf", "ReadPS", SF_Pixel);
 	ASSERT_TRUE(VS && PS);
 	FGraphicsPipelineStateInitializer Init;
-	Init.VertexShader = VS;
-	Init.PixelShader = PS;
+	Init.BoundShaderState.VertexShaderRHI = VS;
+	Init.BoundShaderState.PixelShaderRHI = PS;
 	Init.RenderTargetFormats = {PF_FloatRGBA};
 	Init.RenderTargetSRGB = {0};
 	auto First = Device->GetGraphicsPipelineState(Init);

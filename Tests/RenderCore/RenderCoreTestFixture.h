@@ -2,6 +2,7 @@
 #include "RHICommandList.h"
 #include "ShaderCompiler.h"
 #include "VulkanDevice.h"
+#include "TestTempDir.h"
 #include <gtest/gtest.h>
 #include <cstring>
 #include <filesystem>
@@ -25,6 +26,7 @@ protected:
 		});
 		FVulkanDeviceCreateInfo Info;
 		Info.bValidation = true;
+		Info.DriverShaderCacheDirectory = FString(DriverCacheDir() / "MesaShaderCache");
 		Device = FVulkanDevice::Create(Info);
 		ASSERT_TRUE(Device) << "no Vulkan device";
 		ASSERT_TRUE(Device->IsValidationEnabled()) << "the validation layer is not available";
@@ -68,6 +70,13 @@ protected:
 			return I;
 		}();
 		(void)Instance;
+	}
+
+	// The driver's cache of the test run, not the project's Saved/.
+	static const FTestTempDir& DriverCacheDir()
+	{
+		static FTestTempDir Dir;
+		return Dir;
 	}
 
 	int32 NumValidationMessages()
