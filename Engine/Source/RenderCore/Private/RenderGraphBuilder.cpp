@@ -242,6 +242,9 @@ FRDGPass* FRDGBuilder::AddPassInternal(FRDGEventName&& PassName, const FShaderPa
 	const bool bHasTargets = Pass->RenderTargets && Pass->RenderTargets->GetNumColorTargets() > 0;
 	if (bRaster && !bHasTargets && !EnumHasAnyFlags(Flags, ERDGPassFlags::SkipRenderPass))
 		UE_LOG(LogRDG, Error, "Raster pass %s binds no render target", *Pass->Name);
+	if (bHasTargets && Pass->RenderTargets->MultiViewCount > 1)
+		UE_LOG(LogRDG, Warning, "Pass %s asks for %d views at once; multi-view rendering is not supported, one view is rendered",
+		       *Pass->Name, (int32)Pass->RenderTargets->MultiViewCount);
 	if (!bRaster && bHasTargets)
 		UE_LOG(LogRDG, Error, "Pass %s binds render targets but is not a raster pass", *Pass->Name);
 	for (const FRDGPass::FTextureAccess& A : Pass->Accesses)

@@ -63,13 +63,11 @@ void DrawScreenPassRectangle(FRHICommandList& RHICmdList, const FScreenPassTextu
 		UE_LOG(LogRHI, Error, "Screen pass with an empty viewport");
 		return;
 	}
-	// One triangle only serves when it covers nothing but the target.
-	if (Flags == EDRF_UseTriangleOptimization && !OutputViewport.IsFullscreen()) Flags = EDRF_Default;
-	else if (Flags == EDRF_Default && OutputViewport.IsFullscreen()) Flags = EDRF_UseTriangleOptimization;
+	// The viewport is the output rectangle, so the rectangle starts at its corner.
 	const FIntRect& Out = OutputViewport.Rect;
 	const FIntRect& In = InputViewport.Rect;
-	DrawRectangle(RHICmdList, (float)Out.Min.X, (float)Out.Min.Y, (float)Out.Width(), (float)Out.Height(), (float)In.Min.X, (float)In.Min.Y,
-	              (float)In.Width(), (float)In.Height(), OutputViewport.Extent, InputViewport.Extent, VertexShader, Flags, InstanceCount);
+	DrawRectangle(RHICmdList, 0, 0, (float)Out.Width(), (float)Out.Height(), (float)In.Min.X, (float)In.Min.Y, (float)In.Width(), (float)In.Height(),
+	              Out.Size(), InputViewport.Extent, VertexShader, Flags, InstanceCount);
 }
 
 bool FComputeShaderUtils::ValidateGroupCount(const FIntVector& G)

@@ -9,6 +9,7 @@
 #include <spirv_cross/spirv_cross_c.h>
 #include "ShaderCompiler.h"
 #include "ShaderParameterMetadata.h"
+#include "ShaderCompilingManager.h"
 #include "Misc/App.h"
 #include "Misc/Paths.h"
 #include <cstring>
@@ -432,6 +433,8 @@ FShaderCompiler& FShaderCompiler::Get()
 
 void FShaderCompiler::Set(TUniquePtr<FShaderCompiler> Compiler)
 {
+	// Jobs in flight hold the old compiler.
+	FShaderCompilingManager::Get().FinishAllCompilation();
 	std::lock_guard Lock(GGlobalCompilerMutex);
 	GlobalCompiler() = std::move(Compiler);
 }

@@ -39,7 +39,6 @@ private:
 	FString Name;
 };
 #define RDG_EVENT_NAME(Format, ...) FRDGEventName(Format, ##__VA_ARGS__)
-#define RDG_EVENT_SCOPE(GraphBuilder, Format, ...)
 
 // One pass of a graph, as recorded.
 class RENDERCORE_API FRDGPass

@@ -27,9 +27,10 @@ END_GLOBAL_SHADER_PARAMETER_STRUCT()
 constexpr int32 DrawRectangleGridX = 32;
 constexpr int32 DrawRectangleGridY = 16;
 
-// Draws the rectangle (X, Y, SizeX, SizeY) of a TargetSize target, with
-// texture coordinates from (U, V, SizeU, SizeV) in texels of a TextureSize
-// texture, through VertexShader (whose pipeline is set), InstanceCount times.
+// Draws the rectangle (X, Y, SizeX, SizeY), in pixels of the viewport set on
+// the list, whose size is TargetSize, with texture coordinates from
+// (U, V, SizeU, SizeV) in texels of a TextureSize texture, through
+// VertexShader (whose pipeline is set), InstanceCount times.
 RENDERCORE_API void DrawRectangle(FRHICommandList& RHICmdList, float X, float Y, float SizeX, float SizeY, float U, float V, float SizeU,
                                   float SizeV, FIntPoint TargetSize, FIntPoint TextureSize, const TShaderRef<FShader>& VertexShader,
                                   EDrawRectangleFlags Flags = EDRF_Default, uint32 InstanceCount = 1);
@@ -50,10 +51,10 @@ struct FScreenPassTextureViewport
 	bool operator==(const FScreenPassTextureViewport& O) const { return Extent == O.Extent && Rect == O.Rect; }
 };
 
-// The screen-pass draw: fills the output viewport's rectangle and maps the
-// input viewport's rectangle onto it as texture coordinates. One triangle
-// when the output rectangle covers its whole texture (unless Flags ask for
-// the tessellated grid), else two.
+// The screen-pass draw: fills the output viewport's rectangle, which must be
+// the viewport set on the list, and maps the input viewport's rectangle onto
+// it as texture coordinates. With EDRF_UseTriangleOptimization one triangle
+// covers the viewport and its scissor cuts it to the rectangle.
 RENDERCORE_API void DrawScreenPassRectangle(FRHICommandList& RHICmdList, const FScreenPassTextureViewport& OutputViewport,
                                             const FScreenPassTextureViewport& InputViewport, const TShaderRef<FShader>& VertexShader,
                                             EDrawRectangleFlags Flags = EDRF_Default, uint32 InstanceCount = 1);

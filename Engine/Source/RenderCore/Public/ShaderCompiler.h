@@ -20,7 +20,7 @@ public:
 	// cache: FPaths::ProjectSavedDir()/ShaderCache/, files named after
 	// FApp::GetProjectName().
 	static FShaderCompiler& Get();
-	// Replaces it (a new start, for tests); only while no compile job runs.
+	// Replaces it (a new start, for tests), after the outstanding compile jobs finish.
 	static void Set(TUniquePtr<FShaderCompiler> Compiler);
 	static FString GetDefaultCacheDirectory();
 

@@ -93,7 +93,8 @@ private:
 struct FRenderTargetBindingSlots
 {
 	FRenderTargetBinding Output[MaxSimultaneousRenderTargets];
-	// Views rendered at once; 0 or 1 render one. Layered rendering covers the rest.
+	// Views rendered at once; only one is (a larger count is logged). Layered
+	// rendering into arrays and volumes goes through ArraySlice -1 instead.
 	uint8 MultiViewCount = 0;
 
 	FRenderTargetBinding& operator[](int32 Index) { return Output[Index]; }
