@@ -350,6 +350,9 @@ UObject* StaticConstructObject(UClass* Class, UObject* Outer, FName Name, EObjec
 UObject* UClass::GetDefaultObject(bool bCreateIfNeeded)
 {
 	if (ClassDefaultObject || !bCreateIfNeeded || bConstructingDefaultObject) return ClassDefaultObject;
+	// A class whose C++ type cannot be constructed (pure virtual functions) has no default object.
+	UClass* Native = GetNativeClass();
+	if (!Native || !Native->ClassConstructor) return nullptr;
 	bConstructingDefaultObject = true;
 	UClass* SuperC = GetSuperClass();
 	UObject* SuperDefaults = SuperC ? SuperC->GetDefaultObject() : nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 #include "HAL/Platform.h"
+#include "UObject/Reflection.h"
 
 // Shape of a fade from silence to its target level.
 enum class EAudioFaderCurve : uint8
@@ -10,3 +11,4 @@ enum class EAudioFaderCurve : uint8
 	Sin,
 	Count
 };
+DECLARE_UENUM(EAudioFaderCurve)

@@ -1,6 +1,7 @@
 #pragma once
 #include "Containers/Array.h"
 #include "HAL/Platform.h"
+#include "UObject/Reflection.h"
 
 // Musical grid a clock command waits for. None and Tick act at once.
 enum class EQuartzCommandQuantization : uint8
@@ -26,6 +27,7 @@ enum class EQuartzCommandQuantization : uint8
 	Count,
 	None
 };
+DECLARE_UENUM(EQuartzCommandQuantization)
 
 // Where a quantized command counts its grid from.
 enum class EQuarztQuantizationReference : uint8
@@ -35,6 +37,7 @@ enum class EQuarztQuantizationReference : uint8
 	CurrentTimeRelative, // one grid length after the moment the command is queued
 	Count
 };
+DECLARE_UENUM(EQuarztQuantizationReference)
 
 // Note value of one beat of the time signature.
 enum class EQuartzTimeSignatureQuantization : uint8
@@ -46,6 +49,7 @@ enum class EQuartzTimeSignatureQuantization : uint8
 	ThirtySecondNote,
 	Count
 };
+DECLARE_UENUM(EQuartzTimeSignatureQuantization)
 
 // Progress of a quantized command, as reported to its caller.
 enum class EQuartzCommandDelegateSubType : uint8
@@ -57,15 +61,20 @@ enum class EQuartzCommandDelegateSubType : uint8
 	CommandOnStarted,
 	Count
 };
+DECLARE_UENUM(EQuartzCommandDelegateSubType)
 
 struct FQuartzPulseOverrideStep
 {
+	DECLARE_USTRUCT_ROOT(FQuartzPulseOverrideStep)
+
 	int32 NumberOfPulses = 1;
 	EQuartzCommandQuantization PulseDuration = EQuartzCommandQuantization::Beat;
 };
 
 struct FQuartzTimeSignature
 {
+	DECLARE_USTRUCT_ROOT(FQuartzTimeSignature)
+
 	int32 NumBeats = 4;
 	EQuartzTimeSignatureQuantization BeatType = EQuartzTimeSignatureQuantization::QuarterNote;
 	// Kept for content that sets it; the beat grid follows NumBeats and BeatType only.
@@ -74,6 +83,8 @@ struct FQuartzTimeSignature
 
 struct FQuartzClockSettings
 {
+	DECLARE_USTRUCT_ROOT(FQuartzClockSettings)
+
 	FQuartzTimeSignature TimeSignature;
 	// The clock is kept across level changes when set.
 	bool bIgnoreLevelChange = false;
@@ -81,6 +92,8 @@ struct FQuartzClockSettings
 
 struct FQuartzQuantizationBoundary
 {
+	DECLARE_USTRUCT_ROOT(FQuartzQuantizationBoundary)
+
 	EQuartzCommandQuantization Quantization = EQuartzCommandQuantization::None;
 	float Multiplier = 1.0f;
 	EQuarztQuantizationReference CountingReferencePoint = EQuarztQuantizationReference::BarRelative;
@@ -103,6 +116,8 @@ struct FQuartzQuantizationBoundary
 // Seconds run from the start and leave out paused time.
 struct FQuartzTransportTimeStamp
 {
+	DECLARE_USTRUCT_ROOT(FQuartzTransportTimeStamp)
+
 	int32 Bars = 0;
 	int32 Beat = 0;
 	float BeatFraction = 0.0f;
@@ -110,3 +125,11 @@ struct FQuartzTransportTimeStamp
 
 	bool IsZero() const { return Bars == 0 && Beat == 0 && BeatFraction == 0.0f && Seconds == 0.0f; }
 };
+
+// Called on the game thread at every boundary of a subscribed grid: the clock,
+// the grid, the bar (from 1), the beat within the bar (from 1) and the fraction of the beat.
+DECLARE_DYNAMIC_DELEGATE_FiveParams(FOnQuartzMetronomeEventBP, FName, ClockName, EQuartzCommandQuantization, QuantizationType,
+	int32, NumBars, int32, Beat, float, BeatFraction);
+
+// Progress of a quantized command, on the game thread; Name is the clock's.
+DECLARE_DYNAMIC_DELEGATE_TwoParams(FOnQuartzCommandEventBP, EQuartzCommandDelegateSubType, EventType, FName, Name);

@@ -145,7 +145,7 @@ namespace ReflectionDetail
 	{
 		if (Names.size() != sizeof...(A)) ParamNameCountMismatch(Name);
 		UFunction* F = NewFunction(Class, Name, Flags);
-		const char* const* N = Names.begin();
+		[[maybe_unused]] const char* const* N = Names.begin();
 		(
 			[&] {
 				using D = std::decay_t<A>;

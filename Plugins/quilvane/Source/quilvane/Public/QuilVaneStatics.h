@@ -1,5 +1,6 @@
 #pragma once
 #include "CoreMinimal.h"
+#include "Delegates/Delegate.h"
 #include "UObject/Reflection.h"
 
 // The curve shapes of EaseAlpha. In (1-7), Out (8-14) and InOut (15-21) each
@@ -32,6 +33,29 @@ enum class EDemoEaseType : uint8
 };
 
 DECLARE_UENUM(EDemoEaseType)
+
+// One entry of the easing pool: an eased run over Duration, repeated Loops
+// more times, handing each step's eased alpha to ValueCallback.
+USTRUCT()
+struct QUILVANE_API FDemoEasingFunc
+{
+	DECLARE_USTRUCT_ROOT(FDemoEasingFunc)
+
+	float PlayRate = 1.0f;
+	float StartDelay = 0.0f;
+	float Duration = 0.0f;
+	EDemoEaseType EaseType = EDemoEaseType::Linear;
+	bool bPingPong = false;
+	int32 Loops = 0;                          // passes after the first; -1: without end
+	TDelegate<void(float)> ValueCallback;     // receives the eased alpha
+	TDelegate<void()> CompletionCallback;     // called once when the last pass ends
+	float Elapsed = 0.0f;                     // within [0, Duration]
+	bool bReverse = false;
+	int32 LoopCount = 0;
+	float DelayRemaining = 0.0f;
+	bool bFinished = false;
+	bool bActive = false;
+};
 
 // An empty class; its header is where the easing types are declared.
 UCLASS()

@@ -1,0 +1,26 @@
+#include "Engine/GameViewportClient.h"
+#include "Engine/GameInstance.h"
+
+IMPLEMENT_UCLASS(UGameViewportClient, "/Script/Engine", CLASS_Config | CLASS_Transient, "Engine") {}
+
+void UGameViewportClient::Init(UGameInstance* OwningGameInstance) { GameInstance = OwningGameInstance; }
+
+void UGameViewportClient::AddViewportWidgetContent(TSharedRef<SWidget> Content, const int32 ZOrder)
+{
+	RemoveViewportWidgetContent(Content);
+	int32 Index = ViewportContent.Num();
+	while (Index > 0 && ViewportContent[Index - 1].ZOrder > ZOrder) --Index;
+	ViewportContent.insert(ViewportContent.begin() + Index, FViewportContent{Content, ZOrder});
+}
+
+void UGameViewportClient::RemoveViewportWidgetContent(TSharedRef<SWidget> Content)
+{
+	ViewportContent.RemoveAll([&Content](const FViewportContent& C) { return C.Widget == Content; });
+}
+
+void UGameViewportClient::RemoveAllViewportWidgets() { ViewportContent.Empty(); }
+
+bool UGameViewportClient::HasViewportContent(const TSharedRef<SWidget>& Widget) const
+{
+	return ViewportContent.ContainsByPredicate([&Widget](const FViewportContent& C) { return C.Widget == Widget; });
+}

@@ -1,0 +1,5 @@
+#include "Kismet/BlueprintFunctionLibrary.h"
+
+IMPLEMENT_UCLASS(UBlueprintFunctionLibrary, "/Script/Engine", CLASS_Abstract, nullptr)
+{
+}

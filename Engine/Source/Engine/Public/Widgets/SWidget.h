@@ -1,0 +1,17 @@
+#pragma once
+#include "CoreMinimal.h"
+
+// The base of every displayed widget. Viewport content is held as shared
+// references to widgets; the UI module derives the real ones.
+class ENGINE_API SWidget : public TSharedFromThis<SWidget>
+{
+public:
+	virtual ~SWidget() = default;
+	// A short description for logs ("SLoadingScreen").
+	virtual FString GetTypeAsString() const { return "SWidget"; }
+	void SetVisibility(bool bInVisible) { bVisible = bInVisible; }
+	bool IsVisible() const { return bVisible; }
+
+private:
+	bool bVisible = true;
+};

@@ -1,0 +1,3 @@
+#include "UILog.h"
+
+DEFINE_LOG_CATEGORY(LogUMG);
