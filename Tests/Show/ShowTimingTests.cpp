@@ -13,6 +13,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -224,7 +225,8 @@ void CheckShowTiming(const FShowContent& Show, const FRun& Run)
 	const auto Sounds = Run.Named("SoundPlay");
 	ASSERT_EQ(Sounds.size(), 1u);
 	const float ExpectedStart = (240.0f / (float)Show.MusicTempo) * (float)Show.StartMusicBar;
-	EXPECT_FLOAT_EQ((*Sounds[0])["startTime"].get<float>(), ExpectedStart);
+	EXPECT_EQ((*Sounds[0])["startTime"].get<float>(), ExpectedStart) << std::setprecision(9) << (*Sounds[0])["startTime"].get<float>() << " s, not "
+	                                                                 << ExpectedStart << " s";
 
 	// The frame in which each beat of the music is delivered, by programme bar.
 	std::map<std::pair<int, int>, uint64_t> BeatFrame;
@@ -323,7 +325,8 @@ void CheckShowTiming(const FShowContent& Show, const FRun& Run)
 		}
 	}
 	// Nothing acts in another frame: once the programme is ready, what is left
-	// is only the blank sequence stopping when the first sequence plays.
+	// is only the levels being hidden and the blank sequence stopping when the
+	// first sequence plays.
 	uint64_t FirstPlayFrame = UINT64_MAX;
 	for (const FEffect& X : Expected)
 		if (X.Event == "SequencePlay") FirstPlayFrame = std::min(FirstPlayFrame, X.Frame);
@@ -333,6 +336,8 @@ void CheckShowTiming(const FShowContent& Show, const FRun& Run)
 	for (const FSeen& S : Seen)
 	{
 		if (S.bMatched || S.Frame <= ReadyFrame) continue;
+		// Hiding every streaming level when ready is applied by the next frame's streaming update.
+		if (S.Event == "StreamingLevelVisibility" && !S.bVisible && S.Frame == ReadyFrame + 1) continue;
 		if (S.Event == "SequenceStop" && Blank && S.Subject == (*Blank)["sequence"].get<std::string>() && S.Frame == FirstPlayFrame) continue;
 		ADD_FAILURE() << S.Event << " " << S.Subject << " in frame " << S.Frame << " matches no programme step";
 	}
