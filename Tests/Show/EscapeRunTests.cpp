@@ -21,6 +21,8 @@ struct FRun
 	int FramesRun = -1;
 };
 
+FRun Run(const std::string& ProjectFile, const FTestTempDir& Scratch, const std::string& Switches);
+
 FRun RunShow(const FTestTempDir& Project, const std::string& Switches)
 {
 	Project.Write("brinefold.uproject", R"({ "FileVersion": 3, "Modules": [], "Plugins": [ { "Name": "quilvane", "Enabled": true } ] })");
@@ -31,9 +33,14 @@ FRun RunShow(const FTestTempDir& Project, const std::string& Switches)
 	Project.Write("Content/Maps/L_Esc.json", R"({"Class": "/Script/Engine.World"})");
 	std::filesystem::create_directories(Project / "Plugins");
 	std::filesystem::create_directory_symlink(std::filesystem::path(BF_SOURCE_ROOT) / "Plugins/quilvane", Project / "Plugins/quilvane");
+	return Run(Project / "brinefold.uproject", Project, Switches);
+}
 
+// The project's descriptor run with the switches; trace and output go to Scratch.
+FRun Run(const std::string& ProjectFile, const FTestTempDir& Project, const std::string& Switches)
+{
 	const std::string TraceFile = Project / "trace.jsonl";
-	const std::string Command = std::string("'") + BF_EXE_PATH + "' '" + (Project / "brinefold.uproject") +
+	const std::string Command = std::string("'") + BF_EXE_PATH + "' '" + ProjectFile +
 	                            "' -fps=60 -nosound -RenderOffscreen -trace='" + TraceFile + "' " + Switches + " > '" +
 	                            (Project / "out.txt") + "' 2>&1";
 	FRun Run;
@@ -62,6 +69,7 @@ int64_t IndexOf(const FRun& Run, const char* Event)
 struct FEscapeCase
 {
 	const char* Name;
+	bool bBundledShow;
 	const char* At;
 	int ExpectedFrame;
 };
@@ -75,7 +83,8 @@ TEST_P(EscapeRun, QuitsOnTheFrameOfThePressWithExitCodeZero)
 {
 	const FEscapeCase& Case = GetParam();
 	FTestTempDir Project;
-	const FRun Run = RunShow(Project, std::string("-maxframes=600 -input=Escape@") + Case.At);
+	const std::string Switches = std::string("-maxframes=600 -input=Escape@") + Case.At;
+	const FRun Run = Case.bBundledShow ? ::Run(std::string(BF_SOURCE_ROOT) + "/brinefold.uproject", Project, Switches) : RunShow(Project, Switches);
 	ASSERT_EQ(Run.ExitCode, 0);
 	const int64_t Action = IndexOf(Run, "InputAction");
 	const int64_t Quit = IndexOf(Run, "QuitRequested");
@@ -92,8 +101,11 @@ TEST_P(EscapeRun, QuitsOnTheFrameOfThePressWithExitCodeZero)
 }
 
 // Frame N runs at N/60 s: the press is due in the first frame reaching its time.
+// The bundled show boots in frame 0 and travels to its demo level in frame 1.
 INSTANTIATE_TEST_SUITE_P(Times, EscapeRun,
-                         ::testing::Values(FEscapeCase{"OnAFrame", "2", 120}, FEscapeCase{"BetweenFrames", "1.01", 61}),
+                         ::testing::Values(FEscapeCase{"OnAFrame", false, "2", 120}, FEscapeCase{"BetweenFrames", false, "1.01", 61},
+                                           FEscapeCase{"BundledShowAtBoot", true, "0", 1},
+                                           FEscapeCase{"BundledShowInTheDemoLevel", true, "2", 120}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST(EscapeRunWithoutInput, RunsToTheFrameLimitWithoutAnAction)
