@@ -3,6 +3,7 @@
 // programme table the demo level's sequencer plays, read from the content
 // itself, so the checks follow the programme rather than restate it.
 #include <gtest/gtest.h>
+#include "TestTempDir.h"
 #include <nlohmann/json.hpp>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -168,7 +169,7 @@ FRun RunShow(const fs::path& Project, const fs::path& WorkDir, int MaxFrames)
 {
 	FRun Run;
 	const fs::path TraceFile = WorkDir / "show.trace.jsonl", LogFile = WorkDir / "show.log";
-	const std::vector<std::string> Args = {BF_SHOW_EXE, (Project / "brinefold.uproject").string(), "-fps=60", "-nosound",
+	const std::vector<std::string> Args = {BF_EXE_PATH, (Project / "brinefold.uproject").string(), "-fps=60", "-nosound",
 	                                       "-trace=" + TraceFile.string(), "-maxframes=" + std::to_string(MaxFrames)};
 	std::vector<char*> Argv;
 	for (const std::string& A : Args) Argv.push_back(const_cast<char*>(A.c_str()));
@@ -195,24 +196,14 @@ FRun RunShow(const fs::path& Project, const fs::path& WorkDir, int MaxFrames)
 
 // A copy of the bundled project whose files a test may change; the plug-ins
 // are shared through a link.
-class FProjectCopy
+void CopyBundledProject(const FTestTempDir& Copy)
 {
-public:
-	explicit FProjectCopy(const std::string& Tag)
-	{
-		Dir = fs::temp_directory_path() / ("bf_show_" + Tag + "_" + std::to_string(getpid()));
-		fs::remove_all(Dir);
-		fs::create_directories(Dir);
-		const fs::path Source = BF_SOURCE_ROOT;
-		fs::copy_file(Source / "brinefold.uproject", Dir / "brinefold.uproject");
-		fs::copy(Source / "Config", Dir / "Config", fs::copy_options::recursive);
-		fs::copy(Source / "Content", Dir / "Content", fs::copy_options::recursive);
-		fs::create_directory_symlink(Source / "Plugins", Dir / "Plugins");
-	}
-	~FProjectCopy() { std::error_code Ec; fs::remove_all(Dir, Ec); }
-	void Write(const std::string& Relative, const std::string& Text) { std::ofstream(Dir / Relative, std::ios::binary) << Text; }
-	fs::path Dir;
-};
+	const fs::path Source = BF_SOURCE_ROOT, Dir = Copy.Dir();
+	fs::copy_file(Source / "brinefold.uproject", Dir / "brinefold.uproject");
+	fs::copy(Source / "Config", Dir / "Config", fs::copy_options::recursive);
+	fs::copy(Source / "Content", Dir / "Content", fs::copy_options::recursive);
+	fs::create_directory_symlink(Source / "Plugins", Dir / "Plugins");
+}
 
 // The checks every programme must pass, whatever its rows.
 void CheckShowTiming(const FShowContent& Show, const FRun& Run)
@@ -350,12 +341,9 @@ TEST(BundledShow, EveryStepActsInTheFrameOfItsBeatAndTheShowQuitsAtItsEnd)
 {
 	const fs::path Project = BF_SOURCE_ROOT;
 	const FShowContent Show = ReadShowContent(Project);
-	const fs::path Work = fs::temp_directory_path() / ("bf_show_run_" + std::to_string(getpid()));
-	fs::create_directories(Work);
-	const FRun Run = RunShow(Project, Work, 60 * 300);
+	const FTestTempDir Work;
+	const FRun Run = RunShow(Project, Work.Dir(), 60 * 300);
 	CheckShowTiming(Show, Run);
-	std::error_code Ec;
-	fs::remove_all(Work, Ec);
 
 	// The programme's own claims: the bundled show uses every acting step kind,
 	// a step that does nothing, two steps on one beat and an asset that fails.
@@ -378,8 +366,9 @@ TEST(BundledShow, EveryStepActsInTheFrameOfItsBeatAndTheShowQuitsAtItsEnd)
 // sequence, a level shown and hidden, and an early quit.
 TEST(BundledShow, ATestProgrammeFromBarSevenKeepsTheTiming)
 {
-	FProjectCopy Copy("bar7");
-	FJson GameInstance = FJson::parse(ReadText(Copy.Dir / "Content/Blueprints/BP_DemoGameInstance.json"));
+	const FTestTempDir Copy;
+	CopyBundledProject(Copy);
+	FJson GameInstance = FJson::parse(ReadText(Copy / "Content/Blueprints/BP_DemoGameInstance.json"));
 	GameInstance["Defaults"]["MusicTempo"] = 100.0;
 	GameInstance["Defaults"]["startMusicBar"] = 7;
 	Copy.Write("Content/Blueprints/BP_DemoGameInstance.json", GameInstance.dump(2));
@@ -392,10 +381,10 @@ TEST(BundledShow, ATestProgrammeFromBarSevenKeepsTheTiming)
 	           "Once,10,2,PlaySequence,/Game/Sequences/LS_Opening.LS_Opening,\n"
 	           "Hide,11,4,HideLevel,/Game/Maps/L_Reef.L_Reef,\n"
 	           "\"Quit, early\",12,1,Quit,,\n");
-	const FShowContent Show = ReadShowContent(Copy.Dir);
+	const FShowContent Show = ReadShowContent(Copy.Dir());
 	ASSERT_EQ(Show.StartMusicBar, 7);
 	ASSERT_EQ(Show.Programme.size(), 7u);
-	const FRun Run = RunShow(Copy.Dir, Copy.Dir, 60 * 60);
+	const FRun Run = RunShow(Copy.Dir(), Copy.Dir(), 60 * 60);
 	CheckShowTiming(Show, Run);
 	// The clock counts from bar 1, beat 1; the programme's bar 9 is its bar 2.
 	const auto Beats = Run.Named("Beat");

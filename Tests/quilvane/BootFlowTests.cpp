@@ -206,8 +206,12 @@ protected:
 			if (E == "LevelOpened") Out.push_back("open " + J.value("map", ""));
 			else if (E == "WidgetAdded") Out.push_back("widget " + J.value("class", ""));
 			else if (E == "ConsoleCommand") Out.push_back("cmd " + J.value("command", ""));
-			else if (E == "ActorBeginPlay" && J.value("class", "").find("WorldSettings") == std::string::npos)
-				Out.push_back("begin " + J.value("class", ""));
+			else if (E == "ActorBeginPlay")
+			{
+				// Only controllers and game modes; each world's exit actor begins play too.
+				const std::string Class = J.value("class", "");
+				if (Class.find("Controller") != std::string::npos || Class.find("Mode") != std::string::npos) Out.push_back("begin " + Class);
+			}
 		}
 		return Out;
 	}

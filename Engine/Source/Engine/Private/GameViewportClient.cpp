@@ -23,6 +23,15 @@ void UGameViewportClient::RemoveViewportWidgetContent(TSharedRef<SWidget> Conten
 
 void UGameViewportClient::RemoveAllViewportWidgets() { ViewportContent.Empty(); }
 
+void UGameViewportClient::NotifyLevelChange()
+{
+	OnLevelChange.Broadcast();
+	// A widget that handles the change may take itself out meanwhile.
+	const TArray<FViewportContent> Current = ViewportContent;
+	for (const FViewportContent& C : Current)
+		if (!C.Widget->HandleLevelChange()) RemoveViewportWidgetContent(C.Widget);
+}
+
 bool UGameViewportClient::HasViewportContent(const TSharedRef<SWidget>& Widget) const
 {
 	return ViewportContent.ContainsByPredicate([&Widget](const FViewportContent& C) { return C.Widget == Widget; });
