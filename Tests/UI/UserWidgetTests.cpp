@@ -171,10 +171,13 @@ TEST_F(FUserWidgetTest, AddToViewportAndRemoveFromParentKeepTheViewportOrdered)
 
 	const auto Added = TraceNamed("WidgetAdded");
 	const auto Removed = TraceNamed("WidgetRemoved");
-	ASSERT_EQ(Added.size(), 4u);
-	EXPECT_EQ(Added[0]["class"], "WBP_Order_C");
-	EXPECT_EQ(Added[0]["zorder"], 10);
-	EXPECT_EQ(Added[3]["zorder"], 7);
+	// The viewport traces what it is handed, also content that is no user widget.
+	ASSERT_EQ(Added.size(), 5u);
+	EXPECT_EQ(Added[0]["class"], "SWidget");
+	EXPECT_EQ(Added[0]["zorder"], 1000);
+	EXPECT_EQ(Added[1]["class"], "WBP_Order_C");
+	EXPECT_EQ(Added[1]["zorder"], 10);
+	EXPECT_EQ(Added[4]["zorder"], 7);
 	ASSERT_EQ(Removed.size(), 1u);
 	EXPECT_EQ(Removed[0]["class"], "WBP_Order_C");
 	EXPECT_EQ(Removed[0]["zorder"], 2);

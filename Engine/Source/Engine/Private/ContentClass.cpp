@@ -1,3 +1,4 @@
+#include "EngineTrace.h"
 #include "Engine/ContentClass.h"
 #include "AssetDescriptor.h"
 #include "Misc/PackageName.h"
@@ -413,6 +414,7 @@ void RunEvent(const FContentClassInfo* Info, const FContentEvent* Ev, UObject* S
 		return;
 	}
 	++Depth;
+	FEngineTrace::Event("ContentEvent", {{"object", *Self->GetName()}, {"name", *Ev->Name.ToString()}});
 	FScriptFrame F;
 	F.Self = Self;
 	F.Info = Info;

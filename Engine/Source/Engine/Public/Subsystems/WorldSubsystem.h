@@ -37,7 +37,8 @@ public:
 	void Deinitialize() override;
 
 	virtual void Tick(float DeltaTime) {}
-	virtual TStatId GetStatId() const = 0;
+	// Not pure: every reflected class needs a default object, its bases too.
+	virtual TStatId GetStatId() const { return TStatId(); }
 	virtual bool IsTickable() const { return true; }
 	virtual bool IsTickableWhenPaused() const { return false; }
 	virtual bool IsTickableInEditor() const { return false; }

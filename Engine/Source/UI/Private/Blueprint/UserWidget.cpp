@@ -173,7 +173,6 @@ void UUserWidget::AddToViewport(int32 ZOrder)
 		return;
 	}
 	Viewport->AddViewportWidgetContent(TakeWidget(), ZOrder);
-	TraceWidget("WidgetAdded", *this, ZOrder);
 }
 
 bool UUserWidget::IsInViewport() const
