@@ -114,6 +114,10 @@ protected:
 // content, rooted and shared by every later construction.
 TEST_F(FGameInstanceServicesTest, ConstructionLoadsTheInputAssetsOnce)
 {
+	// The finders run once per process, at the first construction (the
+	// default object's, which lives for the process).
+	if (UquilvaneGameInstance::StaticClass()->HasDefaultObject())
+		GTEST_SKIP() << "the game instance was constructed earlier in this process; run this test on its own";
 	Boot();
 	const UquilvaneGameInstance* Default = GetDefault<UquilvaneGameInstance>();
 	for (const UquilvaneGameInstance* G : {Default, (const UquilvaneGameInstance*)GI, (const UquilvaneGameInstance*)NewObject<UquilvaneGameInstance>()})
