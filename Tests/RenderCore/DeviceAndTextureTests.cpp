@@ -1,4 +1,6 @@
 #include "RenderCoreTestFixture.h"
+#include "Misc/CommandLine.h"
+#include "Misc/Paths.h"
 #include <fstream>
 #include <random>
 #include <unistd.h>
@@ -102,4 +104,37 @@ TEST_F(FRenderCoreTest, PipelineCacheIsSavedAndLoaded)
 		EXPECT_TRUE(std::filesystem::exists(CachePath));
 		EXPECT_GT(std::filesystem::file_size(CachePath), 0u);
 	}
+}
+
+// -vulkanvalidation turns the layer on without the create-info flag; the
+// driver's cache goes under the project's Saved/ unless the environment names one.
+TEST_F(FRenderCoreTest, CommandLineValidationAndDriverCacheDirectory)
+{
+	const std::string OldTesting = std::getenv("BF_TESTING") ? std::getenv("BF_TESTING") : "";
+	const std::string OldMesa = std::getenv("MESA_SHADER_CACHE_DIR") ? std::getenv("MESA_SHADER_CACHE_DIR") : "";
+	const std::string OldCommandLine = FCommandLine::Get();
+	const FString OldProject = FPaths::GetProjectFilePath();
+	unsetenv("BF_TESTING");
+	unsetenv("MESA_SHADER_CACHE_DIR");
+	FPaths::SetProjectFilePath(FString((TempDir / "Project" / "brinefold.uproject").string()));
+
+	struct FCase { const char* CommandLine; bool bValidation; };
+	for (const FCase& C : {FCase{"-windowed -vulkanvalidation", true}, FCase{"-windowed", false}, FCase{"-vulkanvalidationx", false}})
+	{
+		SCOPED_TRACE(C.CommandLine);
+		FCommandLine::Set(C.CommandLine);
+		TUniquePtr<FVulkanDevice> Second = FVulkanDevice::Create(FVulkanDeviceCreateInfo());
+		ASSERT_TRUE(Second);
+		EXPECT_EQ(Second->IsValidationEnabled(), C.bValidation);
+	}
+	const std::string Expected = (TempDir / "Project" / "Saved" / "MesaShaderCache").string() + "/";
+	ASSERT_TRUE(std::getenv("MESA_SHADER_CACHE_DIR"));
+	EXPECT_EQ(std::string(std::getenv("MESA_SHADER_CACHE_DIR")), Expected);
+	EXPECT_TRUE(std::filesystem::is_directory(Expected));
+
+	FCommandLine::Set(OldCommandLine.c_str());
+	FPaths::SetProjectFilePath(OldProject);
+	setenv("BF_TESTING", OldTesting.c_str(), 1);
+	if (OldMesa.empty()) unsetenv("MESA_SHADER_CACHE_DIR");
+	else setenv("MESA_SHADER_CACHE_DIR", OldMesa.c_str(), 1);
 }

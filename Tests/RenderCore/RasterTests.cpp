@@ -15,7 +15,7 @@ protected:
 	static constexpr uint32 W = 19, H = 11;
 
 	// Compute writes Intermediate, a full-screen triangle reads it into Final.
-	void Record(FComputeThenRaster& S, FRHICommandList& CmdList, bool bTransitionForRead)
+	void Record(FComputeThenRaster& S, FRHICommandList& CmdList, bool bTransitionForRead, FRHIBuffer* IndexBuffer = nullptr)
 	{
 		S.WriteCS = CompileShader("/Test/ComputeThenRaster.usf", "WriteCS", SF_Compute);
 		S.VS = CompileShader("/Test/ComputeThenRaster.usf", "FullScreenVS", SF_Vertex);
@@ -39,14 +39,15 @@ protected:
 		if (bTransitionForRead) CmdList.Transition(S.Intermediate.Get(), ERHIAccess::SRVGraphics);
 		CmdList.BeginRenderPass(FRHIRenderPassInfo(S.Final.Get(), ERenderTargetLoadAction::ENoAction), "Read");
 		FGraphicsPipelineStateInitializer Init;
-		Init.VertexShader = S.VS;
-		Init.PixelShader = S.PS;
+		Init.BoundShaderState.VertexShaderRHI = S.VS;
+		Init.BoundShaderState.PixelShaderRHI = S.PS;
 		CmdList.SetGraphicsPipelineState(Init);
 		FRHIShaderParameters PSParams;
 		PSParams.SetTexture("Source", S.Intermediate.Get());
 		PSParams.SetFloats("Bias", {1, 2, 3, 4});
 		CmdList.SetShaderParameters(S.PS.Get(), PSParams);
-		CmdList.DrawPrimitive(0, 1, 1);
+		if (IndexBuffer) CmdList.DrawIndexedPrimitive(IndexBuffer, 0, 0, 3, 0, 1, 1);
+		else CmdList.DrawPrimitive(0, 1, 1);
 		CmdList.EndRenderPass();
 	}
 };
@@ -60,16 +61,36 @@ TEST_F(FRasterTest, ComputeWriteThenRasterRead)
 	FRHICommandList CmdList(*Device);
 	Record(S, CmdList, true);
 	CmdList.Submit();
-	const std::vector<float> Texels = ReadFloats(S.Final.Get());
-	ASSERT_EQ(Texels.size(), (size_t)W * H * 4);
-	int32 Mismatches = 0;
-	for (uint32 Y = 0; Y < H; ++Y)
-		for (uint32 X = 0; X < W; ++X)
-		{
-			const float Expected[4] = {X * 2.0f + 1, Y * 2.0f + 2, (X + Y) * 0.5f * 2 + 3, 1 * 2.0f + 4};
-			for (int32 C = 0; C < 4; ++C) Mismatches += Texels[(Y * W + X) * 4 + C] != Expected[C];
-		}
-	EXPECT_EQ(Mismatches, 0);
+	EXPECT_EQ(CountComputeThenRasterMismatches(ReadFloats(S.Final.Get()), W, H), 0);
+}
+
+// An indexed draw of the same triangle gives the same picture; an index
+// range beyond the buffer is refused.
+TEST_F(FRasterTest, IndexedDrawReadsItsIndexBuffer)
+{
+	FBufferRHIRef Indices = Device->CreateBuffer(3 * sizeof(uint32), EBufferUsageFlags::IndexBuffer | EBufferUsageFlags::Upload, "Indices");
+	ASSERT_TRUE(Indices && Indices->GetMappedData());
+	const uint32 Triangle[3] = {2, 0, 1};
+	std::memcpy(Indices->GetMappedData(), Triangle, sizeof(Triangle));
+	FComputeThenRaster S;
+	FRHICommandList CmdList(*Device);
+	Record(S, CmdList, true, Indices.Get());
+	CmdList.Submit();
+	EXPECT_EQ(CountComputeThenRasterMismatches(ReadFloats(S.Final.Get()), W, H), 0);
+
+	std::vector<std::string> Errors;
+	const int32 Listener = FLog::AddListener([&](const FLogLine& L) { if (L.Verbosity == ELogVerbosity::Error) Errors.push_back(L.Message); });
+	CmdList.BeginRenderPass(FRHIRenderPassInfo(S.Final.Get(), ERenderTargetLoadAction::ELoad), "TooFar");
+	FGraphicsPipelineStateInitializer Init;
+	Init.BoundShaderState.VertexShaderRHI = S.VS;
+	Init.BoundShaderState.PixelShaderRHI = S.PS;
+	CmdList.SetGraphicsPipelineState(Init);
+	CmdList.DrawIndexedPrimitive(Indices.Get(), 0, 0, 3, 1, 1, 1);
+	CmdList.EndRenderPass();
+	CmdList.Submit();
+	FLog::RemoveListener(Listener);
+	ASSERT_EQ(Errors.size(), 1u);
+	EXPECT_NE(Errors[0].find("do not fit"), std::string::npos);
 }
 
 // Without the transition the layer reports the wrong layout and the hazard:
@@ -108,9 +129,9 @@ TEST_F(FRasterTest, VolumeWrittenSliceBySliceThroughGeometryShader)
 	CmdList.BeginRenderPass(FRHIRenderPassInfo(Volume.Get(), ERenderTargetLoadAction::EClear), "Slices");
 	CmdList.SetViewport(0, 0, 0, L, L, 1);
 	FGraphicsPipelineStateInitializer Init;
-	Init.VertexShader = VS;
-	Init.GeometryShader = GS;
-	Init.PixelShader = PS;
+	Init.BoundShaderState.VertexShaderRHI = VS;
+	Init.BoundShaderState.GeometryShaderRHI = GS;
+	Init.BoundShaderState.PixelShaderRHI = PS;
 	Init.PrimitiveType = PT_TriangleStrip;
 	CmdList.SetGraphicsPipelineState(Init);
 	FRHIShaderParameters Params;
@@ -140,8 +161,8 @@ TEST_F(FRasterTest, GraphicsPipelinesAreCached)
 	FShaderRHIRef PS = CompileShader("/Test/ComputeThenRaster.usf", "ReadPS", SF_Pixel);
 	ASSERT_TRUE(VS && PS);
 	FGraphicsPipelineStateInitializer Init;
-	Init.VertexShader = VS;
-	Init.PixelShader = PS;
+	Init.BoundShaderState.VertexShaderRHI = VS;
+	Init.BoundShaderState.PixelShaderRHI = PS;
 	Init.RenderTargetFormats = {PF_FloatRGBA};
 	Init.RenderTargetSRGB = {0};
 	auto First = Device->GetGraphicsPipelineState(Init);

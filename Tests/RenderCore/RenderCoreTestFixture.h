@@ -2,7 +2,9 @@
 #include "RHICommandList.h"
 #include "ShaderCompiler.h"
 #include "VulkanDevice.h"
+#include "TestTempDir.h"
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +27,7 @@ protected:
 		});
 		FVulkanDeviceCreateInfo Info;
 		Info.bValidation = true;
+		Info.DriverShaderCacheDirectory = FString(DriverCacheDir() / "MesaShaderCache");
 		Device = FVulkanDevice::Create(Info);
 		ASSERT_TRUE(Device) << "no Vulkan device";
 		ASSERT_TRUE(Device->IsValidationEnabled()) << "the validation layer is not available";
@@ -70,6 +73,13 @@ protected:
 		(void)Instance;
 	}
 
+	// The driver's cache of the test run, not the project's Saved/.
+	static const FTestTempDir& DriverCacheDir()
+	{
+		static FTestTempDir Dir;
+		return Dir;
+	}
+
 	int32 NumValidationMessages()
 	{
 		std::lock_guard Lock(MessagesMutex);
@@ -97,6 +107,20 @@ protected:
 		std::vector<float> Out(Bytes.size() / 4);
 		std::memcpy(Out.data(), Bytes.GetData(), Out.size() * 4);
 		return Out;
+	}
+
+	// Texels that differ from what the compute-then-raster shaders give: the
+	// compute pattern (X, Y, (X + Y) / 2, 1) read back times 2 plus (1, 2, 3, 4).
+	static int32 CountComputeThenRasterMismatches(const std::vector<float>& T, int32 W, int32 H)
+	{
+		int32 Mismatches = (int32)std::abs((int64)T.size() - (int64)W * H * 4);
+		for (int32 Y = 0; Y < H && !Mismatches; ++Y)
+			for (int32 X = 0; X < W; ++X)
+			{
+				const float Expected[4] = {X * 2.0f + 1, Y * 2.0f + 2, (X + Y) * 0.5f * 2 + 3, 2.0f + 4};
+				for (int32 C = 0; C < 4; ++C) Mismatches += T[(size_t)(Y * W + X) * 4 + C] != Expected[C];
+			}
+		return Mismatches;
 	}
 
 	void WriteFile(const std::filesystem::path& Path, const std::string& Text)

@@ -73,6 +73,7 @@ void FRHICommandList::Begin()
 	OpenTimers.Reset();
 	CurrentPipeline.Reset();
 	PendingWrites.Reset();
+	WrittenBindings.Reset();
 }
 
 static void TransitionImage(VkCommandBuffer Cmd, FRHITexture* Texture, ERHIAccess NewAccess, bool bDiscard)
@@ -234,19 +235,29 @@ void FRHICommandList::SetGraphicsPipelineState(FGraphicsPipelineStateInitializer
 	Initializer.RenderTargetFormats = PassFormats;
 	Initializer.RenderTargetSRGB = PassSRGB;
 	TSharedPtr<FRHIPipelineState> State = Device.GetGraphicsPipelineState(Initializer);
+	if (State && State == CurrentPipeline) return; // descriptors pushed so far stay valid
 	CurrentPipeline = State;
 	PendingWrites.Reset();
+	WrittenBindings.Reset();
 	if (!State) return;
 	UsedPipelines.Add(State);
 	vkCmdBindPipeline(CommandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, State->GetPipeline());
+}
+
+void FRHICommandList::ApplyCachedRenderTargets(FGraphicsPipelineStateInitializer& Initializer) const
+{
+	Initializer.RenderTargetFormats = PassFormats;
+	Initializer.RenderTargetSRGB = PassSRGB;
 }
 
 void FRHICommandList::SetComputeShader(FRHIShader* ComputeShader)
 {
 	EndRenderPassIfNeeded();
 	TSharedPtr<FRHIPipelineState> State = Device.GetComputePipelineState(ComputeShader);
+	if (State && State == CurrentPipeline) return;
 	CurrentPipeline = State;
 	PendingWrites.Reset();
+	WrittenBindings.Reset();
 	if (!State) return;
 	UsedPipelines.Add(State);
 	vkCmdBindPipeline(CommandBuffer, VK_PIPELINE_BIND_POINT_COMPUTE, State->GetPipeline());
@@ -305,6 +316,7 @@ void FRHICommandList::SetShaderParameters(FRHIShader* Shader, const FRHIShaderPa
 	}
 	auto AddWrite = [this](const FPendingWrite& W)
 	{
+		if (!WrittenBindings.Contains(W.Binding)) WrittenBindings.Add(W.Binding);
 		for (FPendingWrite& Existing : PendingWrites)
 			if (Existing.Binding == W.Binding)
 			{
@@ -316,12 +328,16 @@ void FRHICommandList::SetShaderParameters(FRHIShader* Shader, const FRHIShaderPa
 	const FShaderReflection& R = Shader->GetReflection();
 	for (const FShaderUniformBufferLayout& UB : R.UniformBuffers)
 	{
+		// A buffer this call says nothing about keeps what an earlier call gave it.
+		if (!Parameters.HasDataFor(UB) && WrittenBindings.Contains(UB.Binding)) continue;
 		FPendingWrite W;
 		W.Binding = UB.Binding;
 		W.Type = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
 		uint8* Memory = AllocateUniformMemory(std::max(UB.Size, 16u), W.Buffer.buffer, W.Buffer.offset);
 		if (!Memory) return;
 		std::memset(Memory, 0, UB.Size);
+		if (const TArray<uint8>* Contents = Parameters.FindUniformBufferContents(UB.Name))
+			std::memcpy(Memory, Contents->GetData(), std::min<size_t>(Contents->size(), UB.Size));
 		Parameters.WriteUniformBuffer(UB, Memory);
 		W.Buffer.range = std::max(UB.Size, 16u);
 		AddWrite(W);
@@ -330,6 +346,7 @@ void FRHICommandList::SetShaderParameters(FRHIShader* Shader, const FRHIShaderPa
 	{
 		if (B.Type == EShaderResourceType::UniformBuffer) continue;
 		const FRHIShaderParameters::FResource* P = Parameters.FindResource(B.Name);
+		if (!P && WrittenBindings.Contains(B.Binding)) continue;
 		FPendingWrite W;
 		W.Binding = B.Binding;
 		W.Type = VulkanUtil::ToDescriptorType(B.Type);
@@ -403,6 +420,28 @@ void FRHICommandList::DrawPrimitive(uint32 BaseVertexIndex, uint32 NumPrimitives
 	const bool bStrip = CurrentPipeline->GetPrimitiveType() == PT_TriangleStrip;
 	const uint32 NumVertices = bStrip ? NumPrimitives + 2 : NumPrimitives * 3;
 	vkCmdDraw(CommandBuffer, NumVertices, NumInstances, BaseVertexIndex, 0);
+}
+
+void FRHICommandList::DrawIndexedPrimitive(FRHIBuffer* IndexBuffer, int32 BaseVertexIndex, uint32 FirstInstance, uint32 NumVertices,
+                                           uint32 StartIndex, uint32 NumPrimitives, uint32 NumInstances)
+{
+	(void)NumVertices; // Vulkan needs no vertex range
+	if (!bInRenderPass || !CurrentPipeline || CurrentPipeline->GetBindPoint() != VK_PIPELINE_BIND_POINT_GRAPHICS)
+	{
+		UE_LOG(LogRHI, Error, "Draw without a render pass and graphics pipeline");
+		return;
+	}
+	const bool bStrip = CurrentPipeline->GetPrimitiveType() == PT_TriangleStrip;
+	const uint32 NumIndices = bStrip ? NumPrimitives + 2 : NumPrimitives * 3;
+	if (!IndexBuffer || !EnumHasAnyFlags(IndexBuffer->GetUsage(), EBufferUsageFlags::IndexBuffer)
+		|| (uint64)(StartIndex + NumIndices) * 4 > IndexBuffer->GetSize())
+	{
+		UE_LOG(LogRHI, Error, "DrawIndexedPrimitive: no index buffer, or %u indices from %u do not fit it", NumIndices, StartIndex);
+		return;
+	}
+	FlushDescriptors();
+	vkCmdBindIndexBuffer(CommandBuffer, IndexBuffer->GetBuffer(), 0, VK_INDEX_TYPE_UINT32);
+	vkCmdDrawIndexed(CommandBuffer, NumIndices, NumInstances, StartIndex, BaseVertexIndex, FirstInstance);
 }
 
 void FRHICommandList::CopyTexture(FRHITexture* Source, FRHITexture* Dest)

@@ -12,9 +12,10 @@ uint64 Mix(uint64 H, uint64 V)
 uint64 FGraphicsPipelineStateInitializer::ComputeKey() const
 {
 	uint64 H = 1469598103934665603ull;
-	H = Mix(H, VertexShader ? VertexShader->GetId() : 0);
-	H = Mix(H, GeometryShader ? GeometryShader->GetId() : 0);
-	H = Mix(H, PixelShader ? PixelShader->GetId() : 0);
+	const FBoundShaderStateInput& B = BoundShaderState;
+	H = Mix(H, B.VertexShaderRHI ? B.VertexShaderRHI->GetId() : 0);
+	H = Mix(H, B.GeometryShaderRHI ? B.GeometryShaderRHI->GetId() : 0);
+	H = Mix(H, B.PixelShaderRHI ? B.PixelShaderRHI->GetId() : 0);
 	for (const FBlendStateInitializerRHI::FRenderTarget& RT : BlendState.RenderTargets)
 	{
 		H = Mix(H, (uint64)RT.bEnable | ((uint64)RT.ColorBlendOp << 8) | ((uint64)RT.ColorSrcBlend << 16) | ((uint64)RT.ColorDestBlend << 24)
@@ -39,7 +40,9 @@ bool FGraphicsPipelineStateInitializer::operator==(const FGraphicsPipelineStateI
 	};
 	for (size_t I = 0; I < BlendState.RenderTargets.size(); ++I)
 		if (!SameRT(BlendState.RenderTargets[I], O.BlendState.RenderTargets[I])) return false;
-	return VertexShader == O.VertexShader && GeometryShader == O.GeometryShader && PixelShader == O.PixelShader
+	const FBoundShaderStateInput& B = BoundShaderState;
+	const FBoundShaderStateInput& OB = O.BoundShaderState;
+	return B.VertexShaderRHI == OB.VertexShaderRHI && B.GeometryShaderRHI == OB.GeometryShaderRHI && B.PixelShaderRHI == OB.PixelShaderRHI
 		&& RasterizerState.FillMode == O.RasterizerState.FillMode && RasterizerState.CullMode == O.RasterizerState.CullMode
 		&& DepthStencilState.bEnableDepthWrite == O.DepthStencilState.bEnableDepthWrite
 		&& DepthStencilState.DepthTest == O.DepthStencilState.DepthTest && PrimitiveType == O.PrimitiveType

@@ -11,6 +11,32 @@ void FRHIShaderParameters::SetValue(const FString& Name, const void* Data, uint3
 	V.Type = Type;
 }
 
+void FRHIShaderParameters::SetUniformBufferContents(const FString& BufferName, TArray<uint8> Bytes)
+{
+	for (FBufferContents& C : BufferContents)
+		if (C.Name == BufferName)
+		{
+			C.Bytes = std::move(Bytes);
+			return;
+		}
+	BufferContents.Add({BufferName, std::move(Bytes)});
+}
+
+const TArray<uint8>* FRHIShaderParameters::FindUniformBufferContents(const FString& BufferName) const
+{
+	for (const FBufferContents& C : BufferContents)
+		if (C.Name == BufferName) return &C.Bytes;
+	return nullptr;
+}
+
+bool FRHIShaderParameters::HasDataFor(const FShaderUniformBufferLayout& Layout) const
+{
+	if (FindUniformBufferContents(Layout.Name)) return true;
+	for (const FValue& V : Values)
+		if (Layout.FindMember(V.Name)) return true;
+	return false;
+}
+
 void FRHIShaderParameters::SetTexture(const FString& Name, FRHITexture* Texture)
 {
 	FResource& R = Resources.AddDefaulted_GetRef();

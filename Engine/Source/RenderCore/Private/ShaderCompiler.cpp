@@ -8,6 +8,10 @@
 #include <glslang/build_info.h>
 #include <spirv_cross/spirv_cross_c.h>
 #include "ShaderCompiler.h"
+#include "ShaderParameterMetadata.h"
+#include "ShaderCompilingManager.h"
+#include "Misc/App.h"
+#include "Misc/Paths.h"
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -157,7 +161,14 @@ private:
 		if (It != Files.end()) return &It->second;
 		FString Real, Why;
 		std::string Contents;
-		if (!GetShaderSourceFilePath(VirtualPath, Real, &Why)) {}
+		if (VirtualPath.StartsWith("/Engine/Generated/"))
+		{
+			// Made from the program's registered structures; hashed like any other file.
+			if (VirtualPath == "/Engine/Generated/GeneratedUniformBuffers.ush")
+				Contents = FShaderParametersMetadata::GenerateGlobalUniformBufferInclude().ToStdString();
+			else Why = "no such generated file";
+		}
+		else if (!GetShaderSourceFilePath(VirtualPath, Real, &Why)) {}
 		else if (!ReadWholeFile(Real, Contents)) Why = "the file cannot be read";
 		if (!Why.IsEmpty())
 		{
@@ -402,6 +413,37 @@ FShaderCompiler::FShaderCompiler(const FString& InCacheDirectory, const FString&
 	InitGlslangOnce();
 }
 
+namespace
+{
+TUniquePtr<FShaderCompiler>& GlobalCompiler()
+{
+	static TUniquePtr<FShaderCompiler> C;
+	return C;
+}
+std::mutex GGlobalCompilerMutex;
+}
+
+FShaderCompiler& FShaderCompiler::Get()
+{
+	std::lock_guard Lock(GGlobalCompilerMutex);
+	TUniquePtr<FShaderCompiler>& C = GlobalCompiler();
+	if (!C) C = MakeUnique<FShaderCompiler>(GetDefaultCacheDirectory(), FString(FApp::GetProjectName()));
+	return *C;
+}
+
+void FShaderCompiler::Set(TUniquePtr<FShaderCompiler> Compiler)
+{
+	// Jobs in flight hold the old compiler.
+	FShaderCompilingManager::Get().FinishAllCompilation();
+	std::lock_guard Lock(GGlobalCompilerMutex);
+	GlobalCompiler() = std::move(Compiler);
+}
+
+FString FShaderCompiler::GetDefaultCacheDirectory()
+{
+	return FPaths::ProjectSavedDir() + "ShaderCache/";
+}
+
 const char* FShaderCompiler::GetCompilerVersion()
 {
 	static const std::string Version = []
@@ -441,11 +483,18 @@ bool FShaderCompiler::Compile(const FShaderCompilerInput& Input, FShaderCompiler
 		return Finish(false);
 	}
 
+	// A source named without an extension is a ".usf" file.
+	FString MainPath = Input.VirtualSourceFilePath;
+	int32 LastSlash = INDEX_NONE, LastDot = INDEX_NONE;
+	MainPath.FindLastChar('/', LastSlash);
+	if (!MainPath.FindLastChar('.', LastDot) || LastDot < LastSlash) MainPath += ".usf";
 	FShaderIncluder Includer(Out.Errors);
-	const FShaderIncluder::FFile* Main = Includer.AddMainFile(Input.VirtualSourceFilePath);
+	const FShaderIncluder::FFile* Main = Includer.AddMainFile(MainPath);
 	if (!Main) return Finish(false);
 
-	std::string Preamble = std::string("#define COMPILER_GLSLANG 1\n#define VULKAN_PROFILE 1\n#define ") + FrequencyDefine(Input.Frequency) + " 1\n";
+	// Matrices are packed by rows, as the C++ matrices are stored, so that mul(Vector, Matrix) in HLSL matches them.
+	std::string Preamble = std::string("#pragma pack_matrix(row_major)\n#define COMPILER_GLSLANG 1\n#define VULKAN_PROFILE 1\n#define ")
+		+ FrequencyDefine(Input.Frequency) + " 1\n";
 	for (const auto& [Name, Value] : Input.Environment.GetDefines()) Preamble += "#define " + Name + " " + Value + "\n";
 
 	const EShLanguage Language = ToLanguage(Input.Frequency);

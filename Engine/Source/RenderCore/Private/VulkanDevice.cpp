@@ -1,6 +1,9 @@
 #include "VulkanDevice.h"
 #include "RHICommandList.h"
 #include "VulkanUtil.h"
+#include "Misc/CommandLine.h"
+#include "Misc/Parse.h"
+#include "Misc/Paths.h"
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +14,19 @@ namespace
 std::atomic<int32> GValidationMessageCount{0};
 std::mutex GValidationHookMutex;
 std::function<void(const FVulkanValidationMessage&)> GValidationHook;
+
+struct FDeviceRegistry
+{
+	std::mutex Mutex;
+	TArray<FVulkanDevice*> Live; // in creation order
+	TMap<int32, std::function<void(FVulkanDevice&)>> DestroyListeners;
+	int32 NextHandle = 0;
+};
+FDeviceRegistry& Registry()
+{
+	static FDeviceRegistry R;
+	return R;
+}
 
 VKAPI_ATTR VkBool32 VKAPI_CALL OnDebugUtilsMessage(VkDebugUtilsMessageSeverityFlagBitsEXT Severity,
 	VkDebugUtilsMessageTypeFlagsEXT Types, const VkDebugUtilsMessengerCallbackDataEXT* Data, void* UserData)
@@ -143,18 +159,54 @@ void FVulkanDevice::SetValidationMessageHook(std::function<void(const FVulkanVal
 	GValidationHook = std::move(Hook);
 }
 
+FVulkanDevice* FVulkanDevice::GetCurrent()
+{
+	std::lock_guard Lock(Registry().Mutex);
+	return Registry().Live.IsEmpty() ? nullptr : Registry().Live.Last();
+}
+
+int32 FVulkanDevice::AddDestroyListener(std::function<void(FVulkanDevice&)> Listener)
+{
+	std::lock_guard Lock(Registry().Mutex);
+	const int32 Handle = ++Registry().NextHandle;
+	Registry().DestroyListeners.Add(Handle, std::move(Listener));
+	return Handle;
+}
+
+void FVulkanDevice::RemoveDestroyListener(int32 Handle)
+{
+	std::lock_guard Lock(Registry().Mutex);
+	Registry().DestroyListeners.Remove(Handle);
+}
+
 TUniquePtr<FVulkanDevice> FVulkanDevice::Create(const FVulkanDeviceCreateInfo& CreateInfo)
 {
 	TUniquePtr<FVulkanDevice> Device(new FVulkanDevice());
 	if (!Device->Init(CreateInfo)) return nullptr;
+	std::lock_guard Lock(Registry().Mutex);
+	Registry().Live.Add(Device.get());
 	return Device;
 }
 
 bool FVulkanDevice::Init(const FVulkanDeviceCreateInfo& CreateInfo)
 {
 	const char* Testing = std::getenv("BF_TESTING");
-	const bool bWantValidation = CreateInfo.bValidation || (Testing && Testing[0] && Testing[0] != '0');
+	const bool bWantValidation = CreateInfo.bValidation || FParse::Param(FCommandLine::Get(), "vulkanvalidation")
+		|| (Testing && Testing[0] && Testing[0] != '0');
 	PipelineCachePath = CreateInfo.PipelineCachePath;
+
+	// The driver reads its cache location when it starts, so it is set before the instance.
+	const FString DriverCache = CreateInfo.DriverShaderCacheDirectory.IsEmpty() ? FPaths::ProjectSavedDir() + "MesaShaderCache/"
+		: CreateInfo.DriverShaderCacheDirectory;
+	if (!std::getenv("MESA_SHADER_CACHE_DIR"))
+	{
+		// The driver makes only the last folder of the path.
+		std::error_code Ec;
+		std::filesystem::create_directories(std::filesystem::path(*DriverCache), Ec);
+		if (Ec || setenv("MESA_SHADER_CACHE_DIR", *DriverCache, 0) != 0)
+			UE_LOG(LogVulkan, Warning, "Cannot use %s as the driver's shader cache", *DriverCache);
+	}
+
 	if (!CreateInstance(bWantValidation) || !PickPhysicalDevice() || !CreateLogicalDevice()) return false;
 
 	VkCommandPoolCreateInfo PoolInfo{VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO};
@@ -339,6 +391,17 @@ bool FVulkanDevice::CreateLogicalDevice()
 
 FVulkanDevice::~FVulkanDevice()
 {
+	TArray<std::function<void(FVulkanDevice&)>> Listeners;
+	{
+		std::lock_guard Lock(Registry().Mutex);
+		Registry().Live.Remove(this);
+		for (auto& [Handle, L] : Registry().DestroyListeners) Listeners.Add(L);
+	}
+	if (Device)
+	{
+		vkDeviceWaitIdle(Device);
+		for (auto& L : Listeners) L(*this);
+	}
 	if (Device)
 	{
 		vkDeviceWaitIdle(Device);
@@ -523,8 +586,10 @@ TSharedPtr<FRHIPipelineState> FVulkanDevice::GetComputePipelineState(FRHIShader*
 
 TSharedPtr<FRHIPipelineState> FVulkanDevice::GetGraphicsPipelineState(const FGraphicsPipelineStateInitializer& Init)
 {
-	if (!Init.VertexShader || !Init.PixelShader || Init.VertexShader->GetFrequency() != SF_Vertex
-		|| Init.PixelShader->GetFrequency() != SF_Pixel || (Init.GeometryShader && Init.GeometryShader->GetFrequency() != SF_Geometry))
+	const FShaderRHIRef& VS = Init.BoundShaderState.VertexShaderRHI;
+	const FShaderRHIRef& GS = Init.BoundShaderState.GeometryShaderRHI;
+	const FShaderRHIRef& PS = Init.BoundShaderState.PixelShaderRHI;
+	if (!VS || !PS || VS->GetFrequency() != SF_Vertex || PS->GetFrequency() != SF_Pixel || (GS && GS->GetFrequency() != SF_Geometry))
 	{
 		UE_LOG(LogRHI, Error, "A graphics pipeline needs a vertex and a pixel shader (and optionally a geometry shader)");
 		return nullptr;
@@ -539,11 +604,12 @@ TSharedPtr<FRHIPipelineState> FVulkanDevice::GetGraphicsPipelineState(const FGra
 	State->Device = Device;
 	State->BindPoint = VK_PIPELINE_BIND_POINT_GRAPHICS;
 	State->Initializer = Init;
-	TArray<FRHIShader*> Stages = {Init.VertexShader.Get()};
-	if (Init.GeometryShader) Stages.Add(Init.GeometryShader.Get());
-	Stages.Add(Init.PixelShader.Get());
-	for (FRHIShader* S : Stages) State->Shaders.Add(S == Init.VertexShader.Get() ? Init.VertexShader
-		: S == Init.PixelShader.Get() ? Init.PixelShader : Init.GeometryShader);
+	TArray<FRHIShader*> Stages = {VS.Get()};
+	if (GS) Stages.Add(GS.Get());
+	Stages.Add(PS.Get());
+	State->Shaders.Add(VS);
+	if (GS) State->Shaders.Add(GS);
+	State->Shaders.Add(PS);
 	State->SetLayout = CreatePushDescriptorLayout(Stages, State->Slots);
 	if (!State->SetLayout) return nullptr;
 	VkPipelineLayoutCreateInfo LayoutInfo{VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO};

@@ -61,6 +61,37 @@ const char* GetShaderFrequencyString(EShaderFrequency Frequency)
 	}
 }
 
+const char* GetFeatureLevelName(ERHIFeatureLevel::Type FeatureLevel)
+{
+	switch (FeatureLevel)
+	{
+	case ERHIFeatureLevel::ES3_1: return "ES3_1";
+	case ERHIFeatureLevel::SM5: return "SM5";
+	case ERHIFeatureLevel::SM6: return "SM6";
+	default: return "Unknown";
+	}
+}
+
+EShaderPlatform GetFeatureLevelShaderPlatform(ERHIFeatureLevel::Type FeatureLevel)
+{
+	switch (FeatureLevel)
+	{
+	case ERHIFeatureLevel::ES3_1: return SP_VULKAN_ES3_1;
+	case ERHIFeatureLevel::SM6: return SP_VULKAN_SM6;
+	default: return SP_VULKAN_SM5;
+	}
+}
+
+ERHIFeatureLevel::Type GetMaxSupportedFeatureLevel(EShaderPlatform Platform)
+{
+	switch (Platform)
+	{
+	case SP_VULKAN_ES3_1: return ERHIFeatureLevel::ES3_1;
+	case SP_VULKAN_SM6: return ERHIFeatureLevel::SM6;
+	default: return ERHIFeatureLevel::SM5;
+	}
+}
+
 const char* GetShaderResourceTypeName(EShaderResourceType Type)
 {
 	switch (Type)

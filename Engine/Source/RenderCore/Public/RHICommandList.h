@@ -17,8 +17,9 @@ struct FRHIGPUTiming
 // Records commands for the device's queue. Barriers are explicit (Transition)
 // except that BeginRenderPass moves its targets to ERHIAccess::RTV. Shader
 // parameters are pushed as descriptors when the next dispatch or draw is
-// recorded. Submit waits for the GPU, then GPU timings are available, and the
-// list may record again.
+// recorded; after the first SetShaderParameters of a stage, later calls update
+// only the buffers and resources they carry. Submit waits for the GPU, then GPU
+// timings are available, and the list may record again.
 class FRHICommandList
 {
 public:
@@ -42,6 +43,9 @@ public:
 
 	// Graphics state: the render-target formats come from the pass in progress.
 	void SetGraphicsPipelineState(FGraphicsPipelineStateInitializer Initializer);
+	// Fills the initializer's target formats from the render pass in progress.
+	void ApplyCachedRenderTargets(FGraphicsPipelineStateInitializer& Initializer) const;
+	bool IsInsideRenderPass() const { return bInRenderPass; }
 	void SetComputeShader(FRHIShader* ComputeShader);
 	// Binds a stage's parameters for the next draw or dispatch.
 	void SetShaderParameters(FRHIShader* Shader, const FRHIShaderParameters& Parameters);
@@ -49,6 +53,10 @@ public:
 	void DispatchComputeShader(uint32 GroupsX, uint32 GroupsY, uint32 GroupsZ);
 	// Draws NumPrimitives of the pipeline's primitive type, NumInstances times.
 	void DrawPrimitive(uint32 BaseVertexIndex, uint32 NumPrimitives, uint32 NumInstances);
+	// The same through an index buffer of 32-bit indices; the vertex shader sees
+	// the index plus BaseVertexIndex as SV_VertexID.
+	void DrawIndexedPrimitive(FRHIBuffer* IndexBuffer, int32 BaseVertexIndex, uint32 FirstInstance, uint32 NumVertices,
+	                          uint32 StartIndex, uint32 NumPrimitives, uint32 NumInstances);
 
 	void CopyTexture(FRHITexture* Source, FRHITexture* Dest);
 	void CopyTextureToBuffer(FRHITexture* Source, FRHIBuffer* Dest);
@@ -90,6 +98,7 @@ private:
 	TArray<uint8> PassSRGB;
 	TSharedPtr<FRHIPipelineState> CurrentPipeline;
 	TArray<FPendingWrite> PendingWrites;
+	TArray<uint32> WrittenBindings; // bindings given since the pipeline was set
 	TArray<TSharedPtr<FRHIPipelineState>> UsedPipelines; // kept until the work is done
 	TArray<FUploadChunk*> UploadChunks;
 	int32 CurrentChunk = 0;
@@ -100,3 +109,14 @@ private:
 	uint32 NextQuery = 0;
 	TArray<FRHIGPUTiming> Timings;
 };
+
+// The layer records every kind of work on one list.
+using FRHIComputeCommandList = FRHICommandList;
+using FRHICommandListImmediate = FRHICommandList;
+
+// Sets the state for the next draws; there is no stencil, so the reference is unused.
+inline void SetGraphicsPipelineState(FRHICommandList& RHICmdList, const FGraphicsPipelineStateInitializer& Initializer, uint32 StencilRef = 0)
+{
+	(void)StencilRef;
+	RHICmdList.SetGraphicsPipelineState(Initializer);
+}

@@ -43,6 +43,11 @@ enum class ETextureCreateFlags : uint32
 constexpr ETextureCreateFlags operator|(ETextureCreateFlags A, ETextureCreateFlags B) { return ETextureCreateFlags((uint32)A | (uint32)B); }
 constexpr ETextureCreateFlags operator&(ETextureCreateFlags A, ETextureCreateFlags B) { return ETextureCreateFlags((uint32)A & (uint32)B); }
 constexpr bool EnumHasAnyFlags(ETextureCreateFlags V, ETextureCreateFlags F) { return ((uint32)V & (uint32)F) != 0; }
+constexpr ETextureCreateFlags TexCreate_None = ETextureCreateFlags::None;
+constexpr ETextureCreateFlags TexCreate_ShaderResource = ETextureCreateFlags::ShaderResource;
+constexpr ETextureCreateFlags TexCreate_UAV = ETextureCreateFlags::UAV;
+constexpr ETextureCreateFlags TexCreate_RenderTargetable = ETextureCreateFlags::RenderTargetable;
+constexpr ETextureCreateFlags TexCreate_SRGB = ETextureCreateFlags::SRGB;
 
 enum class EBufferUsageFlags : uint32
 {
@@ -71,6 +76,30 @@ enum class ERHIAccess : uint8
 };
 RENDERCORE_API const char* GetRHIAccessName(ERHIAccess Access);
 
+// What a shader may use. The device runs SM5; ES3_1 is the mobile subset.
+namespace ERHIFeatureLevel
+{
+	enum Type : uint8 { ES3_1 = 1, SM5 = 3, SM6 = 4, Num = 5 };
+}
+RENDERCORE_API const char* GetFeatureLevelName(ERHIFeatureLevel::Type FeatureLevel);
+
+// The targets shaders are compiled for, one per feature level on Vulkan.
+enum EShaderPlatform : uint8
+{
+	SP_VULKAN_ES3_1,
+	SP_VULKAN_SM5,
+	SP_VULKAN_SM6,
+	SP_NumPlatforms
+};
+RENDERCORE_API EShaderPlatform GetFeatureLevelShaderPlatform(ERHIFeatureLevel::Type FeatureLevel);
+RENDERCORE_API ERHIFeatureLevel::Type GetMaxSupportedFeatureLevel(EShaderPlatform Platform);
+inline bool IsFeatureLevelSupported(EShaderPlatform Platform, ERHIFeatureLevel::Type FeatureLevel)
+{
+	return FeatureLevel <= GetMaxSupportedFeatureLevel(Platform);
+}
+// The feature level the device runs.
+constexpr ERHIFeatureLevel::Type GMaxRHIFeatureLevel = ERHIFeatureLevel::SM5;
+
 enum EShaderFrequency : uint8
 {
 	SF_Vertex,
@@ -81,14 +110,8 @@ enum EShaderFrequency : uint8
 };
 RENDERCORE_API const char* GetShaderFrequencyString(EShaderFrequency Frequency);
 
-namespace ERenderTargetLoadAction
-{
-	enum Type : uint8 { ENoAction, ELoad, EClear };
-}
-namespace ERenderTargetStoreAction
-{
-	enum Type : uint8 { ENoAction, EStore };
-}
+enum class ERenderTargetLoadAction : uint8 { ENoAction, ELoad, EClear };
+enum class ERenderTargetStoreAction : uint8 { ENoAction, EStore };
 
 enum EPrimitiveType : uint8
 {

@@ -15,7 +15,12 @@ enum EColorWriteMask : uint8
 };
 enum ERasterizerFillMode : uint8 { FM_Solid, FM_Wireframe };
 enum ERasterizerCullMode : uint8 { CM_None, CM_CW, CM_CCW };
-enum ECompareFunction : uint8 { CF_Less, CF_LessEqual, CF_Greater, CF_GreaterEqual, CF_Equal, CF_NotEqual, CF_Never, CF_Always };
+enum ECompareFunction : uint8
+{
+	CF_Less, CF_LessEqual, CF_Greater, CF_GreaterEqual, CF_Equal, CF_NotEqual, CF_Never, CF_Always,
+	// Depth is reversed (near is 1): nearer means greater.
+	CF_DepthNearOrEqual = CF_GreaterEqual, CF_DepthNear = CF_Greater, CF_DepthFartherOrEqual = CF_LessEqual, CF_DepthFarther = CF_Less,
+};
 
 struct FBlendStateInitializerRHI
 {
@@ -46,15 +51,34 @@ struct FDepthStencilStateInitializerRHI
 	// Stencil stays off: nothing in the layer uses it yet.
 };
 
+// A named vertex layout. The layer's vertex shaders build their vertices from
+// SV_VertexID and SV_InstanceID (screen rectangles, volume slice quads), so a
+// declaration holds no attributes: it names which vertex-id scheme a pipeline
+// is drawn with, and pipelines take no vertex buffers.
+class FRHIVertexDeclaration
+{
+public:
+	explicit FRHIVertexDeclaration(const char* InName) : Name(InName) {}
+	const char* GetName() const { return Name; }
+
+private:
+	const char* Name;
+};
+
+struct FBoundShaderStateInput
+{
+	FRHIVertexDeclaration* VertexDeclarationRHI = nullptr;
+	FShaderRHIRef VertexShaderRHI;
+	FShaderRHIRef GeometryShaderRHI; // optional
+	FShaderRHIRef PixelShaderRHI;
+};
+
 // Everything a graphics pipeline is made from. Render-target formats are
 // taken from the render pass in progress when the state is set on a command
-// list. There is no vertex input: vertex shaders build their positions from
-// SV_VertexID and SV_InstanceID (full-screen triangle, volume slice quads).
+// list. There is no vertex input (see FRHIVertexDeclaration).
 struct FGraphicsPipelineStateInitializer
 {
-	FShaderRHIRef VertexShader;
-	FShaderRHIRef GeometryShader; // optional
-	FShaderRHIRef PixelShader;
+	FBoundShaderStateInput BoundShaderState;
 	FBlendStateInitializerRHI BlendState;
 	FRasterizerStateInitializerRHI RasterizerState;
 	FDepthStencilStateInitializerRHI DepthStencilState;

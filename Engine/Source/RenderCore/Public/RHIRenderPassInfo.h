@@ -9,8 +9,8 @@ struct FRHIRenderPassInfo
 	struct FColorEntry
 	{
 		FRHITexture* RenderTarget = nullptr;
-		ERenderTargetLoadAction::Type LoadAction = ERenderTargetLoadAction::ENoAction;
-		ERenderTargetStoreAction::Type StoreAction = ERenderTargetStoreAction::EStore;
+		ERenderTargetLoadAction LoadAction = ERenderTargetLoadAction::ENoAction;
+		ERenderTargetStoreAction StoreAction = ERenderTargetStoreAction::EStore;
 		int32 MipIndex = 0;
 		int32 ArraySlice = -1; // -1: every layer, or every slice of a volume (layered rendering)
 		float ClearColor[4] = {0, 0, 0, 0};
@@ -19,7 +19,7 @@ struct FRHIRenderPassInfo
 	FColorEntry ColorRenderTargets[MaxSimultaneousRenderTargets];
 
 	FRHIRenderPassInfo() = default;
-	FRHIRenderPassInfo(FRHITexture* Target, ERenderTargetLoadAction::Type Load, int32 MipIndex = 0, int32 ArraySlice = -1)
+	FRHIRenderPassInfo(FRHITexture* Target, ERenderTargetLoadAction Load, int32 MipIndex = 0, int32 ArraySlice = -1)
 	{
 		ColorRenderTargets[0].RenderTarget = Target;
 		ColorRenderTargets[0].LoadAction = Load;

@@ -24,6 +24,13 @@ public:
 	void SetInt(const FString& Name, int32 V) { SetValue(Name, &V, 4, 0, EShaderParameterBaseType::Int); }
 	void SetUInt(const FString& Name, uint32 V) { SetValue(Name, &V, 4, 0, EShaderParameterBaseType::UInt); }
 
+	// The whole contents of the constant buffer of that name, laid out as the
+	// shader reflects it; values set by name are written over them.
+	void SetUniformBufferContents(const FString& BufferName, TArray<uint8> Bytes);
+	const TArray<uint8>* FindUniformBufferContents(const FString& BufferName) const;
+	// True when anything given is meant for the buffer: contents or a value of one of its members.
+	bool HasDataFor(const FShaderUniformBufferLayout& Layout) const;
+
 	void SetTexture(const FString& Name, FRHITexture* Texture);
 	void SetUAV(const FString& Name, FRHITexture* Texture, int32 MipIndex = 0);
 	void SetBuffer(const FString& Name, FRHIBuffer* Buffer);  // structured buffers, read-only or not
@@ -55,6 +62,12 @@ public:
 	int32 WriteUniformBuffer(const FShaderUniformBufferLayout& Layout, uint8* Memory) const;
 
 private:
+	struct FBufferContents
+	{
+		FString Name;
+		TArray<uint8> Bytes;
+	};
+	TArray<FBufferContents> BufferContents;
 	TArray<FValue> Values;
 	TArray<FResource> Resources;
 };

@@ -16,6 +16,14 @@ public:
 	// An empty CacheDirectory disables the cache.
 	explicit FShaderCompiler(const FString& InCacheDirectory = FString(), const FString& InProjectName = FString("Project"));
 
+	// The compiler of the running program, made on first use with the project's
+	// cache: FPaths::ProjectSavedDir()/ShaderCache/, files named after
+	// FApp::GetProjectName().
+	static FShaderCompiler& Get();
+	// Replaces it (a new start, for tests), after the outstanding compile jobs finish.
+	static void Set(TUniquePtr<FShaderCompiler> Compiler);
+	static FString GetDefaultCacheDirectory();
+
 	// Never throws or crashes on bad sources: errors are logged with file and
 	// line, listed in OutOutput.Errors, and bSucceeded stays false.
 	bool Compile(const FShaderCompilerInput& Input, FShaderCompilerOutput& OutOutput) const;

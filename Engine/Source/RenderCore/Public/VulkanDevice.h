@@ -13,13 +13,18 @@
 struct FVulkanDeviceCreateInfo
 {
 	// Enables VK_LAYER_KHRONOS_validation (with synchronisation validation) and
-	// logs every message it reports. Forced on when BF_TESTING is set in the
-	// environment, as the test runner does.
+	// logs every message it reports. Also on with -vulkanvalidation on the
+	// command line, and forced on when BF_TESTING is set in the environment, as
+	// the test runner does.
 	bool bValidation = false;
 	// No surface or swap chain; presentation is not built yet.
 	bool bHeadless = true;
 	// When set, the pipeline cache is loaded from and saved to this file.
 	FString PipelineCachePath;
+	// Where the driver keeps its own compiled shaders (MESA_SHADER_CACHE_DIR),
+	// set before the instance is made unless the environment already names one.
+	// Empty: the project's Saved/MesaShaderCache/.
+	FString DriverShaderCacheDirectory;
 };
 
 // One validation message as the layer reported it.
@@ -42,6 +47,14 @@ public:
 	~FVulkanDevice();
 	FVulkanDevice(const FVulkanDevice&) = delete;
 	FVulkanDevice& operator=(const FVulkanDevice&) = delete;
+
+	// The device that render code without a device at hand uses: the most
+	// recently created one still alive, else null.
+	static FVulkanDevice* GetCurrent();
+	// Called at the start of a device's destruction, while it still works, so
+	// that caches of device objects (shader maps, texture pools) release them.
+	static int32 AddDestroyListener(std::function<void(FVulkanDevice&)> Listener);
+	static void RemoveDestroyListener(int32 Handle);
 
 	// Validation messages seen by every device of the process so far.
 	static int32 GetValidationMessageCount();
