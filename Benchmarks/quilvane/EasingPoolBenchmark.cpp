@@ -3,6 +3,7 @@
 #define BF_COUNT_ALLOCATIONS
 #include "AllocationCounter.h"
 #include <benchmark/benchmark.h>
+#include "MedianReporter.h"
 #include <cstdio>
 #include <map>
 #include <string>
@@ -157,18 +158,6 @@ BENCHMARK(BM_TickEasingPoolFullOfActions)->Repetitions(9)->ReportAggregatesOnly(
 BENCHMARK(BM_TickEasingPoolFullOfActionsWithListeners)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_AddStepRemove)->Repetitions(9)->ReportAggregatesOnly(true);
 
-// Keeps the median time of each benchmark to print ratios against the baseline.
-class FRatioReporter : public benchmark::ConsoleReporter
-{
-public:
-	std::map<std::string, double> MedianNs;
-	void ReportRuns(const std::vector<Run>& Runs) override
-	{
-		for (const Run& R : Runs)
-			if (!R.error_occurred && R.aggregate_name == "median") MedianNs[R.run_name.function_name] = R.GetAdjustedRealTime();
-		ConsoleReporter::ReportRuns(Runs);
-	}
-};
 }
 
 int main(int argc, char** argv)
@@ -183,15 +172,15 @@ int main(int argc, char** argv)
 		std::fprintf(stderr, "allocation counter does not count\n");
 		return 2;
 	}
-	FRatioReporter Reporter;
+	FMedianReporter Reporter;
 	benchmark::RunSpecifiedBenchmarks(&Reporter);
 	// Every benchmark but the cycle works on a full pool (or as many curves).
-	const auto Base = Reporter.MedianNs.find("BM_EaseAlphaBaseline");
-	for (const auto& [Name, Ns] : Reporter.MedianNs)
+	const auto Base = Reporter.Medians.find("BM_EaseAlphaBaseline");
+	for (const auto& [Name, Ns] : Reporter.Medians)
 	{
 		if (Name == "BM_AddStepRemove") std::printf("%-48s median %.1f ns per cycle\n", Name.c_str(), Ns);
 		else std::printf("%-48s median %.2f ns per entry", Name.c_str(), Ns / Entries);
-		if (Base != Reporter.MedianNs.end() && Name != Base->first) std::printf(", %.2fx the baseline", Ns / Base->second);
+		if (Base != Reporter.Medians.end() && Name != Base->first) std::printf(", %.2fx the baseline", Ns / Base->second);
 		std::printf("\n");
 	}
 	benchmark::Shutdown();

@@ -2,6 +2,7 @@
 #include "InputKeyState.h"
 #include "InputMappingContext.h"
 #include "LogCapture.h"
+#include <SDL_keycode.h>
 
 TEST(InputKeyState, InjectedTapsPressOnTheirFrameAndReleaseOnTheNext)
 {
@@ -53,4 +54,25 @@ TEST(InputAssets, MappingContextAndKeysByName)
 	FProperty* P = Context->GetClass()->FindPropertyByName("Mappings");
 	FString Text = P->ExportTextString(P->ContainerPtrToValuePtr(static_cast<void*>(Context)));
 	EXPECT_TRUE(Text.Contains("Key=(KeyName=Escape)")) << *Text;
+}
+
+TEST(InputKeyState, SDLKeycodesTranslateAndRepeatsAreDropped)
+{
+	EXPECT_EQ(FInputKeyState::KeyFromSDLKeycode(SDLK_ESCAPE), EKeys::Escape);
+	EXPECT_EQ(FInputKeyState::KeyFromSDLKeycode(SDLK_SPACE), EKeys::SpaceBar);
+	EXPECT_EQ(FInputKeyState::KeyFromSDLKeycode(SDLK_q), FKey("Q"));
+	EXPECT_EQ(FInputKeyState::KeyFromSDLKeycode(SDLK_7), FKey("Seven"));
+	EXPECT_FALSE(FInputKeyState::KeyFromSDLKeycode(SDLK_F12).IsValid());
+
+	FInputKeyState S;
+	S.QueueSDLKeyEvent(SDLK_ESCAPE, true, false);
+	S.QueueSDLKeyEvent(SDLK_F12, true, false);
+	S.BeginFrame(0);
+	EXPECT_EQ(S.GetJustPressed(), (TArray<FKey>{EKeys::Escape}));
+	// A repeat while held is no new press, and its release is still seen.
+	S.QueueSDLKeyEvent(SDLK_ESCAPE, true, true);
+	S.QueueSDLKeyEvent(SDLK_ESCAPE, false, false);
+	S.BeginFrame(0.1);
+	EXPECT_TRUE(S.WasKeyJustReleased(EKeys::Escape));
+	EXPECT_TRUE(S.GetJustPressed().IsEmpty());
 }

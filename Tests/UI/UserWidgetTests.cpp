@@ -171,10 +171,13 @@ TEST_F(FUserWidgetTest, AddToViewportAndRemoveFromParentKeepTheViewportOrdered)
 
 	const auto Added = TraceNamed("WidgetAdded");
 	const auto Removed = TraceNamed("WidgetRemoved");
-	ASSERT_EQ(Added.size(), 4u);
-	EXPECT_EQ(Added[0]["class"], "WBP_Order_C");
-	EXPECT_EQ(Added[0]["zorder"], 10);
-	EXPECT_EQ(Added[3]["zorder"], 7);
+	// The viewport traces what it is handed, also content that is no user widget.
+	ASSERT_EQ(Added.size(), 5u);
+	EXPECT_EQ(Added[0]["class"], "SWidget");
+	EXPECT_EQ(Added[0]["zorder"], 1000);
+	EXPECT_EQ(Added[1]["class"], "WBP_Order_C");
+	EXPECT_EQ(Added[1]["zorder"], 10);
+	EXPECT_EQ(Added[4]["zorder"], 7);
 	ASSERT_EQ(Removed.size(), 1u);
 	EXPECT_EQ(Removed[0]["class"], "WBP_Order_C");
 	EXPECT_EQ(Removed[0]["zorder"], 2);
@@ -199,32 +202,41 @@ TEST_F(FUserWidgetTest, LevelChangeDestructsWidgetsInTheViewportUnlessTheySkipTh
 	// The loading-screen way: straight into the viewport.
 	Viewport->AddViewportWidgetContent(KeptOn->TakeWidget(), 1000);
 	Viewport->AddViewportWidgetContent(KeptOff->TakeWidget(), 1000);
-	ASSERT_EQ(Viewport->GetViewportContent().Num(), 3);
+	// Content of the viewport without a user widget goes with the level.
+	Viewport->AddViewportWidgetContent(MakeShared<SWidget>(), 5);
+	ASSERT_EQ(Viewport->GetViewportContent().Num(), 4);
 
 	ASSERT_TRUE(Harness->OpenMap("/Game/Maps/L_B"));
-	EXPECT_EQ(Viewport->GetViewportContent().Num(), 0);
 	EXPECT_EQ(Shown->Destructs, 1);
 	EXPECT_FALSE(Shown->IsConstructed());
 	EXPECT_EQ(NotShown->Destructs, 0);
 	EXPECT_TRUE(NotShown->IsConstructed());
-	// The engine asked both loading screens; only the one without the switch ran the base step.
+	// The engine asked both loading screens; only the one without the switch ran
+	// the base step, which takes the widget out of the viewport.
 	EXPECT_EQ(KeptOn->NativeDestructCalls, 1);
 	EXPECT_EQ(KeptOn->Destructs, 0);
 	EXPECT_TRUE(KeptOn->IsConstructed());
 	EXPECT_EQ(KeptOff->NativeDestructCalls, 1);
 	EXPECT_EQ(KeptOff->Destructs, 1);
+	ASSERT_EQ(Viewport->GetViewportContent().Num(), 1);
+	EXPECT_TRUE(Viewport->GetViewportContent()[0].Widget == KeptOn->TakeWidget());
+	EXPECT_TRUE(KeptOn->IsInViewport());
 
 	const auto Removed = TraceNamed("WidgetRemoved");
-	ASSERT_EQ(Removed.size(), 3u);
+	ASSERT_EQ(Removed.size(), 2u);
 	std::vector<int32> Z;
 	for (const auto& J : Removed) Z.push_back(J["zorder"].get<int32>());
 	std::sort(Z.begin(), Z.end());
-	EXPECT_EQ(Z, (std::vector<int32>{3, 1000, 1000}));
+	EXPECT_EQ(Z, (std::vector<int32>{3, 1000}));
 
-	// A second level change finds them out of the viewport and tells nobody.
+	// A second level change asks only the one still shown; the switch turned off
+	// then lets it go.
+	KeptOn->bKeepAlive = false;
 	ASSERT_TRUE(Harness->OpenMap("/Game/Maps/L_A"));
 	EXPECT_EQ(Shown->Destructs, 1);
-	EXPECT_EQ(KeptOn->NativeDestructCalls, 1);
+	EXPECT_EQ(KeptOff->Destructs, 1);
+	EXPECT_EQ(KeptOn->Destructs, 1);
+	EXPECT_EQ(Viewport->GetViewportContent().Num(), 0);
 }
 
 TEST_F(FUserWidgetTest, AWidgetShownOnlyByTheViewportLivesUntilItLeaves)

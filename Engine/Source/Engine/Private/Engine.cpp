@@ -291,11 +291,7 @@ void UEngine::TeardownWorld(FWorldContext& Context, EEndPlayReason::Type Reason)
 {
 	UWorld* OldWorld = Context.World();
 	if (!OldWorld) return;
-	if (Context.GameViewport)
-	{
-		Context.GameViewport->OnLevelChange.Broadcast();
-		Context.GameViewport->RemoveAllViewportWidgets();
-	}
+	if (Context.GameViewport) Context.GameViewport->NotifyLevelChange();
 	OldWorld->BeginTearingDown();
 	OldWorld->EndPlay(Reason);
 	if (Context.OwningGameInstance)

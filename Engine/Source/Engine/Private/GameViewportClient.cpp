@@ -1,5 +1,6 @@
 #include "Engine/GameViewportClient.h"
 #include "Engine/GameInstance.h"
+#include "EngineTrace.h"
 
 IMPLEMENT_UCLASS(UGameViewportClient, "/Script/Engine", CLASS_Config | CLASS_Transient, "Engine") {}
 
@@ -11,6 +12,8 @@ void UGameViewportClient::AddViewportWidgetContent(TSharedRef<SWidget> Content, 
 	int32 Index = ViewportContent.Num();
 	while (Index > 0 && ViewportContent[Index - 1].ZOrder > ZOrder) --Index;
 	ViewportContent.insert(ViewportContent.begin() + Index, FViewportContent{Content, ZOrder});
+	// Traced here, not by the widget, so that content handed straight to the viewport shows too.
+	FEngineTrace::Event("WidgetAdded", {{"class", *Content->GetTypeAsString()}, {"zorder", ZOrder}});
 }
 
 void UGameViewportClient::RemoveViewportWidgetContent(TSharedRef<SWidget> Content)
@@ -19,6 +22,15 @@ void UGameViewportClient::RemoveViewportWidgetContent(TSharedRef<SWidget> Conten
 }
 
 void UGameViewportClient::RemoveAllViewportWidgets() { ViewportContent.Empty(); }
+
+void UGameViewportClient::NotifyLevelChange()
+{
+	OnLevelChange.Broadcast();
+	// A widget that handles the change may take itself out meanwhile.
+	const TArray<FViewportContent> Current = ViewportContent;
+	for (const FViewportContent& C : Current)
+		if (!C.Widget->HandleLevelChange()) RemoveViewportWidgetContent(C.Widget);
+}
 
 bool UGameViewportClient::HasViewportContent(const TSharedRef<SWidget>& Widget) const
 {

@@ -3,7 +3,8 @@
 #include "Engine/LocalPlayer.h"
 #include "Engine/World.h"
 
-IMPLEMENT_UCLASS(APlayerController, "/Script/Engine", CLASS_Config, "Game")
+// Controllers are made by the game mode, never placed in a map.
+IMPLEMENT_UCLASS(APlayerController, "/Script/Engine", CLASS_Config | CLASS_NotPlaceable, "Game")
 {
 	BF_PROPERTY(Player, CPF_Transient);
 	BF_PROPERTY(ViewTarget, CPF_Transient);

@@ -1,4 +1,5 @@
 #include "InputKeyState.h"
+#include <SDL_keycode.h>
 #include <algorithm>
 
 DEFINE_LOG_CATEGORY_STATIC(LogInputKeys, Log, All);
@@ -10,6 +11,44 @@ FInputKeyState& FInputKeyState::Get()
 }
 
 void FInputKeyState::QueueKeyEvent(const FKey& Key, bool bPressed) { Queued.push_back({Key, bPressed, 0.0}); }
+
+FKey FInputKeyState::KeyFromSDLKeycode(int32 SDLKeycode)
+{
+	static const TMap<int32, FKey> Table = [] {
+		TMap<int32, FKey> T;
+		T.Add(SDLK_ESCAPE, EKeys::Escape);
+		T.Add(SDLK_SPACE, EKeys::SpaceBar);
+		T.Add(SDLK_RETURN, EKeys::Enter);
+		T.Add(SDLK_KP_ENTER, EKeys::Enter);
+		T.Add(SDLK_TAB, EKeys::Tab);
+		T.Add(SDLK_BACKSPACE, EKeys::BackSpace);
+		T.Add(SDLK_LEFT, EKeys::Left);
+		T.Add(SDLK_RIGHT, EKeys::Right);
+		T.Add(SDLK_UP, EKeys::Up);
+		T.Add(SDLK_DOWN, EKeys::Down);
+		T.Add(SDLK_LSHIFT, EKeys::LeftShift);
+		T.Add(SDLK_LCTRL, EKeys::LeftControl);
+		T.Add(SDLK_LALT, EKeys::LeftAlt);
+		T.Add(SDLK_F1, EKeys::F1);
+		for (int32 C = 0; C < 26; ++C)
+		{
+			const char Letter = char('A' + C);
+			T.Add(SDLK_a + C, FKey(FName(std::string_view(&Letter, 1))));
+		}
+		const char* const Digits[] = {"Zero", "One", "Two", "Three", "Four", "Five", "Six", "Seven", "Eight", "Nine"};
+		for (int32 D = 0; D < 10; ++D) T.Add(SDLK_0 + D, FKey(Digits[D]));
+		return T;
+	}();
+	const FKey* Found = Table.Find(SDLKeycode);
+	return Found ? *Found : EKeys::Invalid;
+}
+
+void FInputKeyState::QueueSDLKeyEvent(int32 SDLKeycode, bool bPressed, bool bRepeat)
+{
+	if (bRepeat) return;
+	const FKey Key = KeyFromSDLKeycode(SDLKeycode);
+	if (Key.IsValid()) QueueKeyEvent(Key, bPressed);
+}
 
 void FInputKeyState::ScheduleTap(const FKey& Key, double GameTime)
 {
@@ -65,7 +104,8 @@ void FInputKeyState::BeginFrame(double GameTime)
 			if (Down.Remove(E.Key)) JustReleased.Add(E.Key);
 		}
 	};
-	while (!Scheduled.empty() && Scheduled.front().Time <= GameTime)
+	constexpr double DueTolerance = 1e-9;
+	while (!Scheduled.empty() && Scheduled.front().Time <= GameTime + DueTolerance)
 	{
 		FEvent Press = Scheduled.front();
 		Scheduled.pop_front();

@@ -13,12 +13,18 @@ public:
 
 	// From the window, in arrival order.
 	void QueueKeyEvent(const FKey& Key, bool bPressed);
+	// A window's SDL key event (SDL_Keycode); repeats and keys the layer does not know are dropped.
+	void QueueSDLKeyEvent(int32 SDLKeycode, bool bPressed, bool bRepeat);
+	// The key of an SDL keycode, or EKeys::Invalid.
+	static FKey KeyFromSDLKeycode(int32 SDLKeycode);
 	// A tap at a game time.
 	void ScheduleTap(const FKey& Key, double GameTime);
 	// "Key@seconds,Key@seconds"; a bad entry is logged and skipped. Returns the taps scheduled.
 	int32 ScheduleFromText(const FString& Text);
 
-	// Game thread, at the start of every frame.
+	// Game thread, at the start of every frame. A tap is due in the first frame
+	// whose game time reaches it (within a nanosecond, so that fixed steps
+	// summing to the tap's time are not a frame late).
 	void BeginFrame(double GameTime);
 
 	bool IsKeyDown(const FKey& Key) const { return Down.Contains(Key); }

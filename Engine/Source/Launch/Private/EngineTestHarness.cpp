@@ -1,6 +1,7 @@
 #include "EngineTestHarness.h"
 #include "Engine/GameEngine.h"
 #include "Engine/GameInstance.h"
+#include "InputKeyState.h"
 #include "Misc/App.h"
 #include "Misc/FileHelper.h"
 #include "Misc/Paths.h"
@@ -48,6 +49,10 @@ bool FEngineTestHarness::OpenMap(const FString& URL, FString* OutError)
 }
 
 bool FEngineTestHarness::IsExitRequested() const { return IsEngineExitRequested(); }
+
+void FEngineTestHarness::InjectKeyEvent(const FKey& Key, bool bPressed) { FInputKeyState::Get().QueueKeyEvent(Key, bPressed); }
+
+void FEngineTestHarness::ScheduleKeyTap(const FKey& Key, double GameTime) { FInputKeyState::Get().ScheduleTap(Key, GameTime); }
 
 int32 FEngineTestHarness::Shutdown()
 {

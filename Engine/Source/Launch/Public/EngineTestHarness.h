@@ -1,4 +1,5 @@
 #pragma once
+#include "InputCoreTypes.h"
 #include "LaunchEngineLoop.h"
 #include <functional>
 
@@ -38,6 +39,10 @@ public:
 	// Opens a map in the game context now, as the engine does at travel.
 	bool OpenMap(const FString& URL, FString* OutError = nullptr);
 	bool IsExitRequested() const;
+	// Keys, seen from the next frame on: an event as the window sends it, or a
+	// tap (pressed in the first frame reaching GameTime, released in the next).
+	void InjectKeyEvent(const FKey& Key, bool bPressed);
+	void ScheduleKeyTap(const FKey& Key, double GameTime);
 	// Shuts the engine down (once) and returns its exit code.
 	int32 Shutdown();
 

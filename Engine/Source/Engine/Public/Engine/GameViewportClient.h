@@ -9,7 +9,8 @@ class UWorld;
 
 // The game's view of its world: the world shown and the widgets on top of
 // it, ordered by z-order. Present whenever the engine runs with a viewport
-// (windowed or off-screen). Viewport content goes when the level changes.
+// (windowed or off-screen). At a level change each widget is asked whether
+// it handles the change (SWidget::HandleLevelChange); the others are removed.
 UCLASS(Config = Engine, Transient)
 class ENGINE_API UGameViewportClient : public UObject
 {
@@ -30,6 +31,8 @@ public:
 	void AddViewportWidgetContent(TSharedRef<SWidget> ViewportContent, const int32 ZOrder = 0);
 	void RemoveViewportWidgetContent(TSharedRef<SWidget> ViewportContent);
 	void RemoveAllViewportWidgets();
+	// The level is about to change: OnLevelChange, then every widget is asked.
+	void NotifyLevelChange();
 	// Lowest z-order first; equal z-orders in the order added.
 	const TArray<FViewportContent>& GetViewportContent() const { return ViewportContent; }
 	bool HasViewportContent(const TSharedRef<SWidget>& Widget) const;
@@ -38,7 +41,7 @@ public:
 	FIntPoint GetViewportSize() const { return ViewportSize; }
 	void SetViewportSize(FIntPoint InSize) { ViewportSize = InSize; }
 
-	// Raised before the viewport's content is removed for a level change.
+	// Raised at a level change before the widgets are asked.
 	FSimpleMulticastDelegate OnLevelChange;
 
 	UWorld* World = nullptr;

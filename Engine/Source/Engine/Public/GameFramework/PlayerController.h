@@ -7,7 +7,7 @@ class UInputComponent;
 
 // The local player's presence in the world: runs console commands for the
 // player and keeps the stack of input components that receive input.
-UCLASS(Config = Game)
+UCLASS(Config = Game, NotPlaceable)
 class ENGINE_API APlayerController : public AActor
 {
 	DECLARE_UCLASS(APlayerController, AActor)

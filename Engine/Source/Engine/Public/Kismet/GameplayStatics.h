@@ -1,6 +1,6 @@
 #pragma once
 #include "CoreMinimal.h"
-#include "UObject/Reflection.h"
+#include "Kismet/BlueprintFunctionLibrary.h"
 
 class APlayerController;
 class AGameModeBase;
@@ -10,9 +10,9 @@ class UWorld;
 
 // Script-facing helpers for the game: the game instance, players, levels and travel.
 UCLASS()
-class ENGINE_API UGameplayStatics : public UObject
+class ENGINE_API UGameplayStatics : public UBlueprintFunctionLibrary
 {
-	DECLARE_UCLASS(UGameplayStatics, UObject)
+	DECLARE_UCLASS(UGameplayStatics, UBlueprintFunctionLibrary)
 public:
 	UGameplayStatics() = default;
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "CoreMinimal.h"
-#include "UObject/Reflection.h"
+#include "Kismet/BlueprintFunctionLibrary.h"
 
 class APlayerController;
 
@@ -16,9 +16,9 @@ template <> UEnum* StaticEnum<EQuitPreference::Type>();
 
 // Script-facing helpers for the program: console commands and quitting.
 UCLASS()
-class ENGINE_API UKismetSystemLibrary : public UObject
+class ENGINE_API UKismetSystemLibrary : public UBlueprintFunctionLibrary
 {
-	DECLARE_UCLASS(UKismetSystemLibrary, UObject)
+	DECLARE_UCLASS(UKismetSystemLibrary, UBlueprintFunctionLibrary)
 public:
 	UKismetSystemLibrary() = default;
 

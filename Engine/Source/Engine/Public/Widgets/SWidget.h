@@ -11,6 +11,10 @@ public:
 	virtual FString GetTypeAsString() const { return "SWidget"; }
 	void SetVisibility(bool bInVisible) { bVisible = bInVisible; }
 	bool IsVisible() const { return bVisible; }
+	// Asked by the viewport at a level change: false (the default) lets the
+	// viewport remove the widget; true means the widget has dealt with the
+	// change itself and is removed only if it took itself out.
+	virtual bool HandleLevelChange() { return false; }
 
 private:
 	bool bVisible = true;

@@ -124,7 +124,6 @@ TSharedRef<SWidget> UUserWidget::RebuildWidget()
 
 void UUserWidget::OnWidgetTaken()
 {
-	WatchViewport();
 	if (!bConstructed) NativeConstruct();
 }
 
@@ -136,6 +135,7 @@ void UUserWidget::NativeConstruct()
 
 void UUserWidget::NativeDestruct()
 {
+	RemoveFromViewportContent();
 	bConstructed = false;
 	CallFunctionByName(FName("Destruct"));
 }
@@ -173,7 +173,6 @@ void UUserWidget::AddToViewport(int32 ZOrder)
 		return;
 	}
 	Viewport->AddViewportWidgetContent(TakeWidget(), ZOrder);
-	TraceWidget("WidgetAdded", *this, ZOrder);
 }
 
 bool UUserWidget::IsInViewport() const
@@ -185,52 +184,26 @@ bool UUserWidget::IsInViewport() const
 
 void UUserWidget::RemoveFromParent()
 {
-	UGameViewportClient* Viewport = GetGameViewportClient();
-	TSharedPtr<SWidget> Widget = GetCachedWidget();
-	if (Viewport && Widget && Viewport->HasViewportContent(Widget.ToSharedRef()))
+	if (RemoveFromViewportContent())
 	{
-		const int32 ZOrder = ZOrderInViewport(*Viewport, Widget.ToSharedRef());
-		Viewport->RemoveViewportWidgetContent(Widget.ToSharedRef());
-		OnRemovedFromViewport(ZOrder);
+		NativeDestruct();
 		return;
 	}
 	Super::RemoveFromParent();
 }
 
-void UUserWidget::OnRemovedFromViewport(int32 ZOrder)
-{
-	TraceWidget("WidgetRemoved", *this, ZOrder);
-	NativeDestruct();
-}
-
-void UUserWidget::WatchViewport()
+bool UUserWidget::RemoveFromViewportContent()
 {
 	UGameViewportClient* Viewport = GetGameViewportClient();
-	if (!Viewport || WatchedViewport.Get() == Viewport) return;
-	StopWatchingViewport();
-	LevelChangeHandle = Viewport->OnLevelChange.AddUObject(this, &UUserWidget::HandleLevelChange);
-	WatchedViewport = Viewport;
-}
-
-void UUserWidget::StopWatchingViewport()
-{
-	if (UGameViewportClient* Viewport = WatchedViewport.Get(true)) Viewport->OnLevelChange.Remove(LevelChangeHandle);
-	WatchedViewport.Reset();
-	LevelChangeHandle = FDelegateHandle();
-}
-
-void UUserWidget::HandleLevelChange()
-{
-	// The viewport drops all of its content right after this.
-	UGameViewportClient* Viewport = WatchedViewport.Get();
 	TSharedPtr<SWidget> Widget = GetCachedWidget();
-	if (Viewport && Widget && Viewport->HasViewportContent(Widget.ToSharedRef()))
-		OnRemovedFromViewport(ZOrderInViewport(*Viewport, Widget.ToSharedRef()));
+	if (!Viewport || !Widget || !Viewport->HasViewportContent(Widget.ToSharedRef())) return false;
+	TraceWidget("WidgetRemoved", *this, ZOrderInViewport(*Viewport, Widget.ToSharedRef()));
+	Viewport->RemoveViewportWidgetContent(Widget.ToSharedRef());
+	return true;
 }
 
 void UUserWidget::BeginDestroy()
 {
-	StopWatchingViewport();
 	if (TSharedPtr<SWidget> Widget = GetCachedWidget()) static_cast<SObjectWidget*>(Widget.Get())->ResetWidgetObject();
 	Super::BeginDestroy();
 }

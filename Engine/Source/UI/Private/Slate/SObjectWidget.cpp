@@ -9,6 +9,14 @@ FString SObjectWidget::GetTypeAsString() const
 	return W ? W->GetClass()->GetName() : FString("SObjectWidget");
 }
 
+bool SObjectWidget::HandleLevelChange()
+{
+	UUserWidget* Widget = WidgetObject.Get();
+	if (!Widget) return false;
+	Widget->NativeDestruct();
+	return true;
+}
+
 void SObjectWidget::AddReferencedObjects(FReferenceCollector& Collector)
 {
 	// The user widget holds one reference itself; any other holder (a

@@ -15,15 +15,17 @@ class UWorld;
 // by handing TakeWidget to a viewport.
 //
 // Lifetime of the display: the first TakeWidget builds it and constructs the
-// widget (NativeConstruct, the content "Construct" event). When the display
-// is torn down (RemoveFromParent out of a viewport, or the viewport dropping
-// its content at a level change) the widget is told through NativeDestruct,
-// which raises the content "Destruct" event; a subclass may override it to
-// skip that step.
+// widget (NativeConstruct, the content "Construct" event). RemoveFromParent
+// takes it out of the viewport, then runs NativeDestruct. At a level change
+// the viewport asks the widget to run NativeDestruct, and the base step is
+// what takes the widget out of the viewport and raises the content
+// "Destruct" event: a subclass that skips the step stays in the viewport.
 UCLASS(Abstract, EditInlineNew, DefaultToInstanced)
 class UUserWidget : public UWidget
 {
 	DECLARE_UCLASS(UUserWidget, UWidget)
+	friend class SObjectWidget;
+
 public:
 	UUserWidget() = default;
 
@@ -70,19 +72,14 @@ protected:
 
 private:
 	void BuildElements();
-	void WatchViewport();
-	void StopWatchingViewport();
-	void HandleLevelChange();
-	// The display leaves the viewport: trace, then NativeDestruct.
-	void OnRemovedFromViewport(int32 ZOrder);
+	// Takes the display out of the game viewport (traced); false when it is not in it.
+	bool RemoveFromViewportContent();
 	static UUserWidget* CreateWithOuter(UObject* Outer, UGameInstance* GameInstance, APlayerController* Player, UClass* Class, FName Name,
 	                                    UClass* Required);
 
 	TObjectPtr<UCanvasPanel> RootWidget;
 	TWeakObjectPtr<UGameInstance> OwningGameInstance;
 	TWeakObjectPtr<APlayerController> OwningPlayer;
-	TWeakObjectPtr<UGameViewportClient> WatchedViewport;
-	FDelegateHandle LevelChangeHandle;
 	bool bInitialized = false;
 	bool bConstructed = false;
 };

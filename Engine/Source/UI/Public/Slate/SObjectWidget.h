@@ -20,6 +20,8 @@ public:
 
 	// The user widget's class name.
 	FString GetTypeAsString() const override;
+	// The user widget runs its native destruction step; without one, false.
+	bool HandleLevelChange() override;
 
 	void AddReferencedObjects(FReferenceCollector& Collector) override;
 	FString GetReferencerName() const override { return "SObjectWidget"; }

@@ -1,13 +1,11 @@
 #include "demoDebugActor.h"
 #include "Camera/CameraComponent.h"
 #include "Engine/Engine.h"
-#include "HAL/IConsoleManager.h"
 #include "Kismet/GameplayStatics.h"
 #include "LevelSequencePlayer.h"
 #include "Misc/Timecode.h"
 #include "Quartz/QuartzClockHandle.h"
 #include "quilvaneGameInstance.h"
-#include <cmath>
 
 IMPLEMENT_UCLASS(AdemoDebugActor, "/Script/quilvane", CLASS_None, nullptr)
 {
@@ -17,15 +15,12 @@ AdemoDebugActor::AdemoDebugActor() { PrimaryActorTick.bCanEverTick = true; }
 
 namespace
 {
-// The displayed frame: the player's frame through the timecode at its rate,
-// in drop-frame form at the NTSC rates when the console variable says so.
+// The displayed frame: the player's frame through the timecode at its rate
+// and back, in drop-frame form at 30000/1001 and 60000/1001 while
+// "timecode.UseDropFormatTimecodeByDefaultWhenSupported" is on.
 int32 DisplayedFrame(const FQualifiedFrameTime& T)
 {
-	const double Rate = (double)T.Rate.Numerator / (double)T.Rate.Denominator;
-	const bool bNtsc = std::abs(Rate - 29.970029970029973) <= 1e-8 || std::abs(Rate - 59.940059940059946) <= 1e-8;
-	IConsoleVariable* DropVar = IConsoleManager::Get().FindConsoleVariable(TEXT("timecode.UseDropFormatTimecodeByDefaultWhenSupported"));
-	const bool bDrop = bNtsc && (!DropVar || DropVar->GetBool());
-	FTimecode Tc = FTimecode::FromFrameNumber(T.Time.GetFrame(), T.Rate, bDrop);
+	FTimecode Tc = FTimecode::FromFrameNumber(T.Time.GetFrame(), T.Rate, FTimecode::UseDropFormatTimecode(T.Rate));
 	Tc.Subframe = T.Time.GetSubFrame();
 	return Tc.ToFrameNumber(T.Rate).Value;
 }

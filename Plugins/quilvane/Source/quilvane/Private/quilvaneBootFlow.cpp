@@ -8,15 +8,17 @@
 #include "quilvanePlayerController.h"
 #include "quilvaneSettings.h"
 
-IMPLEMENT_UCLASS(AquilvaneInitGameMode, "/Script/quilvane", CLASS_Config | CLASS_Transient | CLASS_NotPlaceable, "Game")
+// No flags or configuration of their own: config "Game", transient and not
+// placeable all come from the engine's base classes.
+IMPLEMENT_UCLASS(AquilvaneInitGameMode, "/Script/quilvane", CLASS_None, nullptr)
 {
 }
 
-IMPLEMENT_UCLASS(AquilvaneGameMode, "/Script/quilvane", CLASS_Config | CLASS_Transient | CLASS_NotPlaceable, "Game")
+IMPLEMENT_UCLASS(AquilvaneGameMode, "/Script/quilvane", CLASS_None, nullptr)
 {
 }
 
-IMPLEMENT_UCLASS(AquilvanePlayerController, "/Script/quilvane", CLASS_Config | CLASS_NotPlaceable, "Game")
+IMPLEMENT_UCLASS(AquilvanePlayerController, "/Script/quilvane", CLASS_None, nullptr)
 {
 }
 
@@ -47,33 +49,31 @@ void AquilvaneInitGameMode::InitGame(const FString& MapName, const FString& Opti
 }
 
 // The base begin-play is not called: this actor gets none of the engine's own
-// begin-play work.
+// begin-play work (tick, components, the content event, begun-play state).
 void AquilvaneInitGameMode::BeginPlay()
 {
 	const UquilvaneSettings* Settings = GetDefault<UquilvaneSettings>();
 	if (!IsValid(Settings)) bProceed = false;
-	// Without a settings object there is nothing to read: no loading screen, no level.
-	const bool bUseLoadingScreen = Settings && Settings->bUseLoadingScreen;
-	const FName DemoLevel = Settings ? Settings->DemoLevel : NAME_None;
 	FSlateApplication::Get().SetAllUserFocusToGameViewport(EFocusCause::SetDirectly);
 	UquilvaneGameInstance* GI = GetDemoGameInstance();
 	if (bProceed)
 	{
-		if (GI && bUseLoadingScreen) GI->ShowLoadingScreen();
+		// Without a settings object at all there is no loading screen to ask for.
+		if (GI && Settings && Settings->bUseLoadingScreen) GI->ShowLoadingScreen();
 		if (GI) AquilvanePlayerController::RunAllConsoleCommands();
 	}
 	if (FParse::Param(FCommandLine::Get(), TEXT("1080")) && GI)
-		if (APlayerController* PC = GI->GetFirstLocalPlayerController()) PC->ConsoleCommand("r.SetRes 1920x1080f", true);
+		if (APlayerController* PC = GI->GetFirstLocalPlayerController()) PC->ConsoleCommand(TEXT("r.SetRes 1920x1080f"), true);
 	if (bQuilvaneSwitch && bProceed)
 	{
-		UGameplayStatics::OpenLevel(this, FName("L_DemoScene"), true, FString());
+		UGameplayStatics::OpenLevel(this, FName(TEXT("L_DemoScene")), true, FString());
+		return;
 	}
-	else if (DemoLevel.IsNone())
+	const FName DemoLevel = Settings ? Settings->DemoLevel : NAME_None;
+	if (DemoLevel.IsNone())
 	{
 		bProceed = false;
+		return;
 	}
-	else
-	{
-		UGameplayStatics::OpenLevel(this, DemoLevel, true, FString());
-	}
+	UGameplayStatics::OpenLevel(this, DemoLevel, true, FString());
 }

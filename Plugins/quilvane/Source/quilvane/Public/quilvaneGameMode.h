@@ -3,7 +3,7 @@
 #include "GameFramework/GameModeBase.h"
 
 // A game mode for the demo level, with no behaviour of its own.
-UCLASS(Config = Game, Transient, NotPlaceable)
+UCLASS()
 class QUILVANE_API AquilvaneGameMode : public AGameModeBase
 {
 	DECLARE_UCLASS(AquilvaneGameMode, AGameModeBase)

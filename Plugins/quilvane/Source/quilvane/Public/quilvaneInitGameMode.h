@@ -4,7 +4,7 @@
 
 // The boot level's game mode: focus, loading screen, console commands, the
 // "1080" switch, then the demo level.
-UCLASS(Config = Game, Transient, NotPlaceable)
+UCLASS()
 class QUILVANE_API AquilvaneInitGameMode : public AGameModeBase
 {
 	DECLARE_UCLASS(AquilvaneInitGameMode, AGameModeBase)

@@ -3,7 +3,7 @@
 #include "GameFramework/PlayerController.h"
 
 // Runs the configured console commands again when it begins play.
-UCLASS(Config = Game, NotPlaceable)
+UCLASS()
 class QUILVANE_API AquilvanePlayerController : public APlayerController
 {
 	DECLARE_UCLASS(AquilvanePlayerController, APlayerController)

@@ -1,0 +1,3 @@
+#include "demoConsoleFXWidget.h"
+
+IMPLEMENT_UCLASS(UdemoConsoleFXWidget, "/Script/quilvane", CLASS_None, nullptr) {}
