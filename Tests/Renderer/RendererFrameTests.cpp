@@ -12,6 +12,10 @@
 #include "ContentPackages.h"
 #include "TestTempDir.h"
 #include "VulkanDevice.h"
+#include "ScenePass.h"
+#include "ShaderCompilingManager.h"
+#include "Misc/OutputDevice.h"
+#include "Rendering/SlateWindowElementList.h"
 #include "AssetRegistry/IAssetRegistry.h"
 #include "Misc/PackageName.h"
 #include <gtest/gtest.h>
@@ -145,4 +149,55 @@ TEST_F(FRendererFrameTest, DumpsChangeOverTimeAndAreNeverBlank)
 	EXPECT_EQ(Frames[0]["lut"], "own");
 	EXPECT_EQ(Frames[1]["lut"], "kept");
 	EXPECT_EQ(Frames[1]["tonemap"], "own");
+}
+
+// "r.SetRes" (as the boot game mode issues it) changes the frame size; the
+// engine's request to compile a world's materials submits the scene pass of
+// its material set as a job that FinishAllCompilation waits for.
+TEST_F(FRendererFrameTest, SetResAndTheWorldsMaterialsCompileOnRequest)
+{
+	BuildScene();
+	UMaterial* Second = NewObject<UMaterial>(GetTransientPackage(), UMaterial::StaticClass(), FName("M_Stripes"));
+	Second->SurfaceFunction = "S.BaseColor *= 0.5 + 0.5 * step(0.5, frac(S.WorldPosition.x * 0.01));";
+	AShapeActor* Striped = Harness->GetWorld()->SpawnActor<AShapeActor>(FVector(400, 0, 60), FRotator(0, 0, 0));
+	Striped->GetShapeComponent()->Material = Second;
+
+	const int32 Compiled = FScenePassShaders::GetNumCompiledSets();
+	UMaterialInterface::SubmitRemainingJobsForWorld(Harness->GetWorld(), EMaterialShaderPrecompileMode::Default);
+	EXPECT_GT(FShaderCompilingManager::Get().GetNumRemainingJobs(), 0);
+	FShaderCompilingManager::Get().FinishAllCompilation();
+	EXPECT_EQ(FScenePassShaders::GetNumCompiledSets(), Compiled + 1);
+	EXPECT_EQ(FScenePassShaders::SubmitJobsForWorld(Harness->GetWorld()), 0) << "a compiled set is not submitted again";
+
+	FStringOutputDevice Ar;
+	ASSERT_TRUE(IConsoleManager::Get().ProcessUserConsoleInput(TEXT("r.SetRes 160x90w"), Ar));
+	Harness->Tick(1);
+	EXPECT_EQ(FGameRenderer::Get().GetResolution(), FIntPoint(160, 90));
+	FImage Image;
+	ASSERT_TRUE(ReadPng(Temp / "Frames/frame_000001.png", Image));
+	EXPECT_EQ(Image.Width, 160);
+	EXPECT_EQ(Image.Height, 90);
+	EXPECT_GT(Variance(Image), 20.0);
+}
+
+// Widget boxes and text in the built-in font land where the draw list puts them.
+TEST(RendererUI, RasterizesBoxesAndText)
+{
+	FSlateWindowElementList List;
+	List.AddBox(FVector2D(2, 2), FVector2D(4, 3), FLinearColor(1, 0, 0, 1));
+	List.AddText(FVector2D(10, 0), FVector2D(0, 8), "I", 8.0f, FLinearColor(0, 0, 1, 0.5f));
+	TArray<uint8> Pixels;
+	FGameRenderer::RasterizeUI(List, FIntPoint(20, 10), Pixels);
+	ASSERT_EQ(Pixels.size(), 20u * 10 * 4);
+	auto At = [&](int X, int Y, int C) { return (int)Pixels[(Y * 20 + X) * 4 + C]; };
+	EXPECT_EQ(At(2, 2, 0), 255);
+	EXPECT_EQ(At(5, 4, 3), 255);
+	EXPECT_EQ(At(6, 2, 3), 0) << "the box ends at x = 6";
+	EXPECT_EQ(At(1, 1, 3), 0);
+	// "I": the top row is three pixels wide (columns 1 to 3 of the cell), the stem one.
+	EXPECT_EQ(At(11, 0, 3), 128);
+	EXPECT_EQ(At(12, 0, 2), 255);
+	EXPECT_EQ(At(10, 0, 3), 0);
+	EXPECT_EQ(At(12, 3, 3), 128);
+	EXPECT_EQ(At(11, 3, 3), 0);
 }
