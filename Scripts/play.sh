@@ -26,7 +26,8 @@ if has_display && has_sound_device; then
 else
   mode=headless
   rm -f "$wav"
-  args+=(-fps=60 -audiofile="$wav")
+  # Nothing is seen headless, so no frames are rendered (-nullrhi).
+  args+=(-fps=60 -audiofile="$wav" -nullrhi)
 fi
 # A safety net: a show that never reaches its Quit step stops after 300 s of
 # game time (exit code 2) instead of running for ever.

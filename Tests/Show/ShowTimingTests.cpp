@@ -169,7 +169,7 @@ FRun RunShow(const fs::path& Project, const fs::path& WorkDir, int MaxFrames)
 {
 	FRun Run;
 	const fs::path TraceFile = WorkDir / "show.trace.jsonl", LogFile = WorkDir / "show.log";
-	const std::vector<std::string> Args = {BF_EXE_PATH, (Project / "brinefold.uproject").string(), "-fps=60", "-nosound",
+	const std::vector<std::string> Args = {BF_EXE_PATH, (Project / "brinefold.uproject").string(), "-fps=60", "-nosound", "-nullrhi",
 	                                       "-trace=" + TraceFile.string(), "-maxframes=" + std::to_string(MaxFrames)};
 	std::vector<char*> Argv;
 	for (const std::string& A : Args) Argv.push_back(const_cast<char*>(A.c_str()));
