@@ -16,7 +16,7 @@
 #include "LogCapture.h"
 #include "Misc/PackageName.h"
 #include "TestTempDir.h"
-#include "UObject/UnrealType.h"
+#include "UObject/Property.h"
 #include "quilvaneBpFunctionLibrary.h"
 #include "quilvaneGameInstance.h"
 #include "quilvaneGameMode.h"

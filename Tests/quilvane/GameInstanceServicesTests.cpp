@@ -7,7 +7,7 @@
 #include "InputMappingContext.h"
 #include "LevelSequence.h"
 #include "LevelSequencePlayer.h"
-#include "UObject/UnrealType.h"
+#include "UObject/Property.h"
 #include "quilvodeMusicActor.h"
 
 // The reflected shape of the game instance and the music actor.

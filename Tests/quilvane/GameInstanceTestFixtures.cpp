@@ -5,7 +5,7 @@
 #include "ContentPackages.h"
 #include "EngineTrace.h"
 #include "Misc/PackageName.h"
-#include "UObject/UnrealType.h"
+#include "UObject/Property.h"
 #include <filesystem>
 #include <sndfile.h>
 

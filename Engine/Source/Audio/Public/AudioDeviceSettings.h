@@ -1,5 +1,5 @@
 #pragma once
-#include "Containers/UnrealString.h"
+#include "Containers/String.h"
 
 enum class EAudioDeviceType : uint8
 {

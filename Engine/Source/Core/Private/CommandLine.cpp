@@ -1,5 +1,5 @@
 #include "Misc/CommandLine.h"
-#include "Containers/UnrealString.h"
+#include "Containers/String.h"
 #include <cctype>
 #include <mutex>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "Containers/UnrealString.h"
+#include "Containers/String.h"
 #include "UObject/NameTypes.h"
 
 // When during start-up a module is loaded.

@@ -1,7 +1,7 @@
 #include "UObject/Class.h"
 #include "UObject/Package.h"
 #include "UObject/Reflection.h"
-#include "UObject/UnrealType.h"
+#include "UObject/Property.h"
 #include <algorithm>
 #include <cstdlib>
 

@@ -5,7 +5,7 @@
 #include "UObject/Reflection.h"
 #include "UObject/UObjectArray.h"
 #include "UObject/UObjectGlobals.h"
-#include "UObject/UnrealType.h"
+#include "UObject/Property.h"
 #include <new>
 #include <unordered_map>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "UObject/Object.h"
 #include "UObject/Class.h"
-#include "UObject/UnrealType.h"
+#include "UObject/Property.h"
 #include "UObject/UObjectGlobals.h"
 #include "Misc/ConfigCacheIni.h"
 

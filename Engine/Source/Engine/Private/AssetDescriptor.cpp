@@ -1,6 +1,6 @@
 #include "AssetDescriptor.h"
 #include "Misc/FileHelper.h"
-#include "UObject/UnrealType.h"
+#include "UObject/Property.h"
 #include <algorithm>
 #include <cctype>
 

@@ -7,7 +7,7 @@
 #include "PropertyImport.h"
 #include "UObject/Package.h"
 #include "UObject/UObjectGlobals.h"
-#include "UObject/UnrealType.h"
+#include "UObject/Property.h"
 
 DEFINE_LOG_CATEGORY_STATIC(LogAssetLoader, Log, All);
 

@@ -3,7 +3,7 @@
 #include "Misc/PackageName.h"
 #include "Misc/Paths.h"
 #include "UObject/Class.h"
-#include "UObject/UnrealType.h"
+#include "UObject/Property.h"
 #include <algorithm>
 #include <filesystem>
 

@@ -1,5 +1,5 @@
 #include "UObject/ConstructorHelpers.h"
-#include "UObject/UnrealType.h"
+#include "UObject/Property.h"
 
 DEFINE_LOG_CATEGORY_STATIC(LogConstructorHelpers, Log, All);
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "UObject/Class.h"
-#include "UObject/UnrealType.h"
+#include "UObject/Property.h"
 
 // Raises a content event (a function with a content body) of the object's
 // class, with at most one parameter; classes without a body do nothing.

@@ -1,5 +1,5 @@
 #pragma once
-#include "UObject/UnrealType.h"
+#include "UObject/Property.h"
 #include <nlohmann/json.hpp>
 
 namespace PropertyImport

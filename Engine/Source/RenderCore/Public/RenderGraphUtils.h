@@ -1,7 +1,7 @@
 #pragma once
 #include "RenderGraphBuilder.h"
 #include "ShaderParameterStruct.h"
-#include "Math/UnrealMathUtility.h"
+#include "Math/MathUtility.h"
 
 struct RENDERCORE_API FComputeShaderUtils
 {

@@ -1,6 +1,6 @@
 #pragma once
 #include "Containers/Array.h"
-#include "Containers/UnrealString.h"
+#include "Containers/String.h"
 #include "Templates/SharedPointer.h"
 
 // A decoded sound: interleaved float frames at the device's sample rate.

@@ -1,5 +1,5 @@
 #include "Math/Color.h"
-#include "Containers/UnrealString.h"
+#include "Containers/String.h"
 #include <cctype>
 #include <cstdlib>
 

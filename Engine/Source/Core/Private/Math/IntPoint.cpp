@@ -1,6 +1,6 @@
 #include "Math/IntPoint.h"
 #include "Templates/TypeHash.h"
-#include "Containers/UnrealString.h"
+#include "Containers/String.h"
 
 const FIntPoint FIntPoint::ZeroValue(0, 0);
 const FIntPoint FIntPoint::NoneValue(INDEX_NONE, INDEX_NONE);

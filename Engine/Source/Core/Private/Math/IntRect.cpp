@@ -1,5 +1,5 @@
 #include "Math/IntRect.h"
-#include "Containers/UnrealString.h"
+#include "Containers/String.h"
 
 void FIntRect::Include(FIntPoint P)
 {

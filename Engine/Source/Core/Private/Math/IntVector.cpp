@@ -1,6 +1,6 @@
 #include "Math/IntVector.h"
 #include "Templates/TypeHash.h"
-#include "Containers/UnrealString.h"
+#include "Containers/String.h"
 
 const FIntVector FIntVector::ZeroValue(0, 0, 0);
 const FIntVector FIntVector::NoneValue(INDEX_NONE, INDEX_NONE, INDEX_NONE);

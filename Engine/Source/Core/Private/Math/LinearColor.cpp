@@ -1,6 +1,6 @@
 #include "Math/LinearColor.h"
 #include "Math/Color.h"
-#include "Containers/UnrealString.h"
+#include "Containers/String.h"
 
 const FLinearColor FLinearColor::White(1.f, 1.f, 1.f);
 const FLinearColor FLinearColor::Gray(0.5f, 0.5f, 0.5f);

@@ -1,7 +1,7 @@
 #include "Math/Matrix.h"
 #include "Math/Quat.h"
 #include "Math/Rotator.h"
-#include "Containers/UnrealString.h"
+#include "Containers/String.h"
 
 namespace UE::Math
 {

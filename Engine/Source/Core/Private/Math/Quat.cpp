@@ -1,7 +1,7 @@
 #include "Math/Quat.h"
 #include "Math/Rotator.h"
 #include "Math/Matrix.h"
-#include "Containers/UnrealString.h"
+#include "Containers/String.h"
 
 namespace UE::Math
 {

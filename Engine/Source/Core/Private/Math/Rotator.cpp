@@ -1,6 +1,6 @@
 #include "Math/Rotator.h"
 #include "Math/Quat.h"
-#include "Containers/UnrealString.h"
+#include "Containers/String.h"
 
 namespace UE::Math
 {

@@ -1,5 +1,5 @@
 #include "Math/Transform.h"
-#include "Containers/UnrealString.h"
+#include "Containers/String.h"
 
 namespace UE::Math
 {

@@ -1,6 +1,6 @@
 #include "Math/Vector2D.h"
 #include "Math/IntPoint.h"
-#include "Containers/UnrealString.h"
+#include "Containers/String.h"
 
 namespace UE::Math
 {

@@ -1,6 +1,6 @@
 #include "Math/Vector4.h"
 #include "Math/LinearColor.h"
-#include "Containers/UnrealString.h"
+#include "Containers/String.h"
 
 namespace UE::Math
 {

@@ -1,6 +1,6 @@
 #include "Misc/FrameRate.h"
-#include "Math/UnrealMathUtility.h"
-#include "Containers/UnrealString.h"
+#include "Math/MathUtility.h"
+#include "Containers/String.h"
 #include <limits>
 
 double FFrameRate::AsSeconds(FFrameTime FrameTime) const

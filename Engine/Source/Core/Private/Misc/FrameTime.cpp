@@ -1,5 +1,5 @@
 #include "Misc/FrameTime.h"
-#include "Math/UnrealMathUtility.h"
+#include "Math/MathUtility.h"
 #include <limits>
 
 namespace

@@ -1,6 +1,6 @@
 #include "Misc/Timecode.h"
-#include "Math/UnrealMathUtility.h"
-#include "Containers/UnrealString.h"
+#include "Math/MathUtility.h"
+#include "Containers/String.h"
 #include "HAL/IConsoleManager.h"
 #include <cmath>
 #include <limits>

@@ -1,6 +1,6 @@
 #pragma once
 #include "Containers/Array.h"
-#include "Containers/UnrealString.h"
+#include "Containers/String.h"
 #include "Templates/SharedPointer.h" // before Delegate.h, which uses it without including it
 #include "Delegates/Delegate.h"
 #include <type_traits>

@@ -1,6 +1,6 @@
 #pragma once
 #include "Containers/Array.h"
-#include "Containers/UnrealString.h"
+#include "Containers/String.h"
 #include "ModuleDescriptor.h"
 #include "PluginDescriptor.h"
 #include "ProjectDescriptor.h"

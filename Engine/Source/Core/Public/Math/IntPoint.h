@@ -1,7 +1,7 @@
 #pragma once
 // Two 32-bit integers: pixel positions and sizes.
 #include "Math/MathFwd.h"
-#include "Math/UnrealMathUtility.h"
+#include "Math/MathUtility.h"
 
 class FString;
 

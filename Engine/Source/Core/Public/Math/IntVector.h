@@ -1,7 +1,7 @@
 #pragma once
 // Three 32-bit integers: grid coordinates and dispatch sizes.
 #include "Math/MathFwd.h"
-#include "Math/UnrealMathUtility.h"
+#include "Math/MathUtility.h"
 
 class FString;
 

@@ -1,7 +1,7 @@
 #pragma once
 // A colour in linear space, four floats.
 #include "Math/MathFwd.h"
-#include "Math/UnrealMathUtility.h"
+#include "Math/MathUtility.h"
 
 class FString;
 

@@ -1,7 +1,7 @@
 #pragma once
 // Math types of the layer.
 #include "Math/MathFwd.h"
-#include "Math/UnrealMathUtility.h"
+#include "Math/MathUtility.h"
 #include "Math/Vector.h"
 #include "Math/Vector2D.h"
 #include "Math/Vector4.h"

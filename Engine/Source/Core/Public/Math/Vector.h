@@ -1,7 +1,7 @@
 #pragma once
 // A three-component vector: FVector (double) and FVector3f (float).
 #include "Math/MathFwd.h"
-#include "Math/UnrealMathUtility.h"
+#include "Math/MathUtility.h"
 
 class FString;
 

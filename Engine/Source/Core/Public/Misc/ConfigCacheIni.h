@@ -1,6 +1,6 @@
 #pragma once
 #include "Containers/Array.h"
-#include "Containers/UnrealString.h"
+#include "Containers/String.h"
 #include "Misc/ConfigFile.h"
 
 // The loaded configurations by name ("Engine", "Game", "Input").

@@ -1,6 +1,6 @@
 #pragma once
 #include "Containers/Array.h"
-#include "Containers/UnrealString.h"
+#include "Containers/String.h"
 #include "Misc/ConfigSection.h"
 #include "Templates/SharedPointer.h"
 

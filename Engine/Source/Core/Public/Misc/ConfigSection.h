@@ -1,6 +1,6 @@
 #pragma once
 #include "Containers/Array.h"
-#include "Containers/UnrealString.h"
+#include "Containers/String.h"
 #include "UObject/NameTypes.h"
 
 // One key of a section with its values in order. A key whose values were

@@ -1,7 +1,7 @@
 #pragma once
 #include "HAL/Platform.h"
 #include "Containers/Array.h"
-#include "Containers/UnrealString.h"
+#include "Containers/String.h"
 
 // Whole-file reads and writes.
 struct FFileHelper

@@ -1,6 +1,6 @@
 #pragma once
 #include "HAL/Platform.h"
-#include "Containers/UnrealString.h"
+#include "Containers/String.h"
 #include "Templates/TypeHash.h"
 
 // A 128-bit identifier; all zero is the invalid value.

@@ -1,6 +1,6 @@
 #pragma once
 #include "HAL/Platform.h"
-#include "Containers/UnrealString.h"
+#include "Containers/String.h"
 #include "Logging/LogVerbosity.h"
 
 // Somewhere text goes: the log, a string, a console.

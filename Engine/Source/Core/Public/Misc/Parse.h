@@ -1,6 +1,6 @@
 #pragma once
 #include "HAL/Platform.h"
-#include "Containers/UnrealString.h"
+#include "Containers/String.h"
 
 class FName;
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "HAL/Platform.h"
-#include "Containers/UnrealString.h"
+#include "Containers/String.h"
 #include <initializer_list>
 
 // Directories of the project and the engine layer, and path text helpers.

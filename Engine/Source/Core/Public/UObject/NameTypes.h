@@ -1,5 +1,5 @@
 #pragma once
-#include "Containers/UnrealString.h"
+#include "Containers/String.h"
 
 // An interned name: equality ignores case; each name keeps the spelling it was
 // made from for display. The empty string and "None" are NAME_None.

@@ -2,7 +2,7 @@
 // Explicit reflection registration: each class, structure, enumeration and
 // dynamic delegate registers itself in its own source file with the blocks
 // below, before main. Property types are deduced from the member types.
-#include "UObject/UnrealType.h"
+#include "UObject/Property.h"
 #include "UObject/BaseStructures.h"
 #include "UObject/ScriptDelegates.h"
 #include "UObject/SoftObjectPtr.h"

@@ -1,6 +1,6 @@
 #pragma once
 #include "UObject/Class.h"
-#include "UObject/UnrealType.h"
+#include "UObject/Property.h"
 #include "UObject/WeakObjectPtrTemplates.h"
 
 // A dynamic delegate: an object held weakly and a function name, called

@@ -1,6 +1,6 @@
 #include "WidgetBinding.h"
 #include "Engine/ContentClass.h"
-#include "UObject/UnrealType.h"
+#include "UObject/Property.h"
 #include "UObject/WeakObjectPtrTemplates.h"
 #include <cerrno>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "UObject/UnrealType.h"
+#include "UObject/Property.h"
 #include "UObject/GCObject.h"
 #include "UObject/Reflection.h"
 #include "UObject/ScriptDelegates.h"
