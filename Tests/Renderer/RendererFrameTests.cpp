@@ -12,6 +12,7 @@
 #include "ContentPackages.h"
 #include "TestTempDir.h"
 #include "VulkanDevice.h"
+#include "RendererTestSupport.h"
 #include "ScenePass.h"
 #include "ShaderCompilingManager.h"
 #include "Misc/OutputDevice.h"
@@ -75,6 +76,7 @@ class FRendererFrameTest : public ::testing::Test
 protected:
 	void SetUp() override
 	{
+		KeepVulkanDriverLoaded();
 		Temp.Write("Config/DefaultEngine.ini", "[/Script/EngineSettings.GameMapsSettings]\nGameDefaultMap=/Game/Maps/L_Render\n");
 		Temp.Write("Content/Maps/L_Render.json", R"({"Class": "/Script/Engine.World"})");
 		Validation = FVulkanDevice::GetValidationMessageCount();

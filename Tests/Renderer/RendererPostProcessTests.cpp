@@ -8,6 +8,7 @@
 #include "ShaderCompiler.h"
 #include "TestTempDir.h"
 #include "VulkanDevice.h"
+#include "RendererTestSupport.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
@@ -153,6 +154,7 @@ class FRendererPostProcessTest : public ::testing::Test
 protected:
 	void SetUp() override
 	{
+		KeepVulkanDriverLoaded();
 		FVulkanDevice::SetValidationMessageHook([this](const FVulkanValidationMessage& M)
 		{
 			std::lock_guard Lock(Mutex);

@@ -22,6 +22,8 @@
 #include "Slate/ViewportWidgetPainter.h"
 #include "VulkanDevice.h"
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 #include <png.h>
 #include <algorithm>
 #include <cmath>
@@ -142,6 +144,18 @@ FViewPoint FindViewPoint(UWorld* World)
 	return Found;
 }
 
+// The Vulkan loader unloads the driver, its libraries and the layers with
+// the last instance (SDL its video libraries at quit), which leaves their
+// static allocations unreachable, reported as leaks by sanitizers at exit.
+// The libraries loaded by then stay mapped until the process ends.
+void KeepLoadedLibrariesResident()
+{
+	dl_iterate_phdr([](dl_phdr_info* Info, size_t, void*) {
+		if (Info->dlpi_name && Info->dlpi_name[0]) dlopen(Info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+		return 0;
+	}, nullptr);
+}
+
 bool WritePng(const FString& Path, const uint8* Pixels, int32 Width, int32 Height)
 {
 	FILE* File = std::fopen(*Path, "wb");
@@ -218,6 +232,7 @@ bool FGameRenderer::Startup()
 	ViewState = FSceneViewState();
 	LastWorld = nullptr;
 	if (bWantWindow) OpenWindow();
+	KeepLoadedLibrariesResident();
 	return true;
 }
 
@@ -225,6 +240,8 @@ void FGameRenderer::Shutdown()
 {
 	if (!Device) return;
 	CloseWindow();
+	CommandList.reset();
+	UITexture = nullptr;
 	ViewState = FSceneViewState();
 	FScenePassShaders::Reset();
 	GRenderTargetPool.FreeUnusedResources();
@@ -408,8 +425,8 @@ void FGameRenderer::RenderFrame(UEngine* Engine)
 	TRefCountPtr<IPooledRenderTarget> Output;
 	FSceneRenderStats Stats;
 	{
-		FRHICommandList CmdList(*Device);
-		FRDGBuilder GraphBuilder(CmdList, RDG_EVENT_NAME("Frame %llu", (unsigned long long)FramesRendered));
+		if (!CommandList) CommandList = MakeUnique<FRHICommandList>(*Device);
+		FRDGBuilder GraphBuilder(*CommandList, RDG_EVENT_NAME("Frame %llu", (unsigned long long)FramesRendered));
 		FRDGTextureRef OutputTexture = GraphBuilder.CreateTexture(FRDGTextureDesc::Create2D(Resolution, PF_R8G8B8A8, FClearValueBinding::Black,
 			TexCreate_UAV | TexCreate_RenderTargetable | TexCreate_ShaderResource), "Output");
 		Stats = FSceneRenderer::Render(GraphBuilder, Family, Scene, OutputTexture);
@@ -417,9 +434,14 @@ void FGameRenderer::RenderFrame(UEngine* Engine)
 		{
 			TArray<uint8> Pixels;
 			RasterizeUI(UI, Resolution, Pixels);
-			FTextureRHIRef UITexture = Device->CreateTexture(FRHITextureDesc::Create2D(Resolution.X, Resolution.Y, PF_R8G8B8A8, TexCreate_ShaderResource));
-			Device->UploadTexture(UITexture.Get(), Pixels.GetData(), Pixels.size());
-			AddCompositeUIPass(GraphBuilder, View->ShaderMap, GraphBuilder.RegisterExternalTexture(CreateRenderTarget(UITexture, "UI"), "UI"), OutputTexture);
+			if (!UITexture || UITexture->GetDesc().SizeX != Resolution.X || UITexture->GetDesc().SizeY != Resolution.Y)
+			{
+				UITexture = nullptr;
+				FTextureRHIRef Texture = Device->CreateTexture(FRHITextureDesc::Create2D(Resolution.X, Resolution.Y, PF_R8G8B8A8, TexCreate_ShaderResource));
+				if (Texture) UITexture = CreateRenderTarget(Texture, "UI");
+			}
+			if (UITexture && Device->UploadTexture(UITexture->GetRHI(), Pixels.GetData(), Pixels.size()))
+				AddCompositeUIPass(GraphBuilder, View->ShaderMap, GraphBuilder.RegisterExternalTexture(UITexture, "UI"), OutputTexture);
 		}
 		GraphBuilder.QueueTextureExtraction(OutputTexture, &Output);
 		GraphBuilder.Execute();

@@ -5,6 +5,7 @@
 #include "SceneViewState.h"
 #include <memory>
 
+class FRHICommandList;
 class FVulkanDevice;
 class UEngine;
 class UWorld;
@@ -57,6 +58,8 @@ private:
 	void DumpFrame();
 
 	TUniquePtr<FVulkanDevice> Device;
+	// One list for every frame: it records, submits and waits each frame.
+	TUniquePtr<FRHICommandList> CommandList;
 	FIntPoint Resolution = FIntPoint(1920, 1080);
 	int32 WindowMode = 0; // 0: none, 1: windowed, 2: fullscreen
 	bool bWantWindow = false;
@@ -67,6 +70,7 @@ private:
 	ELUTSource LastLUTSource = ELUTSource::Own;
 	bool bLastTonemapFromExtension = false;
 	FSceneViewState ViewState;
+	TRefCountPtr<IPooledRenderTarget> UITexture;
 	const UWorld* LastWorld = nullptr;
 	struct FWindow;
 	std::unique_ptr<FWindow> Window;
