@@ -12,7 +12,7 @@
 #include "ContentPackages.h"
 #include "TestTempDir.h"
 #include "VulkanDevice.h"
-#include "RendererTestSupport.h"
+#include "VulkanTestSupport.h"
 #include "ScenePass.h"
 #include "ShaderCompilingManager.h"
 #include "Misc/OutputDevice.h"

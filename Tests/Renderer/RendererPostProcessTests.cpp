@@ -8,7 +8,7 @@
 #include "ShaderCompiler.h"
 #include "TestTempDir.h"
 #include "VulkanDevice.h"
-#include "RendererTestSupport.h"
+#include "VulkanTestSupport.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
