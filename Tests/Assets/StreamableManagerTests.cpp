@@ -1,6 +1,7 @@
 #include "AssetTestFixtures.h"
 #include "Engine/AssetManager.h"
 #include "HAL/IConsoleManager.h"
+#include "Misc/App.h"
 #include "Misc/CoreDelegates.h"
 
 namespace
@@ -201,4 +202,30 @@ TEST_F(FStreamableTest, FiveHundredSmallAssetsEachCompleteExactlyOnce)
 	ASSERT_NE(Last, nullptr);
 	EXPECT_EQ(Last->Count, 499);
 	EXPECT_EQ(Log.Warnings(), 0);
+}
+
+// In fixed step loading follows the frames, not the wall clock: whatever the
+// reader threads take, everything requested completes at the end of the first
+// frame and is delivered at the end of the next, with no time limit cutting in.
+TEST_F(FStreamableTest, InFixedStepLoadsCompleteInTheFrameAfterTheirRequest)
+{
+	constexpr int32 N = 200;
+	for (int32 I = 0; I < N; ++I) WriteThing("Fixed/A_" + std::to_string(I), I);
+	IConsoleVariable* LimitVar = IConsoleManager::Get().FindConsoleVariable("s.AsyncLoadingTimeLimit");
+	ASSERT_NE(LimitVar, nullptr);
+	const float Limit = LimitVar->GetFloat();
+	LimitVar->Set(0.001f, ECVF_SetByCode);
+	FApp::SetUseFixedTimeStep(true);
+	TArray<TSharedPtr<FStreamableHandle>> Handles;
+	for (int32 I = 0; I < N; ++I)
+		Handles.Add(Streamable().RequestAsyncLoad(FSoftObjectPath(FString::Printf("/Game/Async/Fixed/A_%d.A_%d", I, I)), Callback(I)));
+	FCoreDelegates::OnEndFrame().Broadcast();
+	int32 Completed = 0;
+	for (const TSharedPtr<FStreamableHandle>& H : Handles) Completed += H->HasLoadCompleted() && H->GetLoadedAsset() != nullptr;
+	EXPECT_EQ(Completed, N);
+	EXPECT_EQ(Probe->Calls, 0);
+	FCoreDelegates::OnEndFrame().Broadcast();
+	EXPECT_EQ(Probe->Calls, N);
+	FApp::SetUseFixedTimeStep(false);
+	LimitVar->Set(Limit, ECVF_SetByCode);
 }

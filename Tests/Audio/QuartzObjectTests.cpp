@@ -208,3 +208,17 @@ TEST_F(FAudioObjectTest, ClockFunctionsAreReflectedWithTheirParameterNames)
 	EXPECT_EQ(sizeof(EQuartzCommandQuantization), 1u);
 	EXPECT_TRUE(UQuartzSubsystem::StaticClass()->FindFunctionByName("CreateNewClock"));
 }
+
+TEST_F(FAudioObjectTest, SubscribingTheSameFunctionAgainKeepsOneSubscriber)
+{
+	UQuartzClockHandle* Clock = MakeClock(ClockName, 120.0f); // a beat every 30 frames
+	Clock->SubscribeToQuantizationEvent(World, EQuartzCommandQuantization::Beat, Listener->BeatDelegate(), Out);
+	Clock->SubscribeToQuantizationEvent(World, EQuartzCommandQuantization::Beat, Listener->BeatDelegate(), Out);
+	Clock->StartClock(World, Out);
+	Frames(100); // beats at frames 0, 30, 60, 90
+	EXPECT_EQ(Listener->Beats.size(), 4u);
+	// Another quantization of the same function is a subscription of its own.
+	Clock->SubscribeToQuantizationEvent(World, EQuartzCommandQuantization::Bar, Listener->BeatDelegate(), Out);
+	Frames(30); // beat 5 is also bar 2
+	EXPECT_EQ(Listener->Beats.size(), 6u);
+}

@@ -41,7 +41,7 @@ FRun Run(const std::string& ProjectFile, const FTestTempDir& Project, const std:
 {
 	const std::string TraceFile = Project / "trace.jsonl";
 	const std::string Command = std::string("'") + BF_EXE_PATH + "' '" + ProjectFile +
-	                            "' -fps=60 -nosound -RenderOffscreen -ResX=320 -ResY=180 -trace='" + TraceFile + "' " + Switches + " > '" +
+	                            "' -fps=60 -nosound -nullrhi -trace='" + TraceFile + "' " + Switches + " > '" +
 	                            (Project / "out.txt") + "' 2>&1";
 	FRun Run;
 	const int Status = std::system(Command.c_str());

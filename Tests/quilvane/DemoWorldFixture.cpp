@@ -31,7 +31,10 @@ void FDemoWorldTest::Boot(const FBoot& Options)
 	O.ExtraCommandLine = Options.ExtraCommandLine.c_str();
 	Harness = std::make_unique<FEngineTestHarness>(O);
 	ASSERT_NE(World(), nullptr);
-	if (Options.bFrameworkGameInstance) ASSERT_NE(GameInstance(), nullptr);
+	if (Options.bFrameworkGameInstance)
+	{
+		ASSERT_NE(GameInstance(), nullptr);
+	}
 }
 
 void FDemoWorldTest::TearDown()

@@ -86,12 +86,10 @@ std::string MakeWav(float Seconds, int32 Rate = 8000)
 }
 
 // What the fixture project holds.
-struct FShowSpec
+struct FShowSetup
 {
 	// The programme of the sequencer placed in the map; empty: no sequencer is placed.
 	std::string Programme;
-	// Further properties of the placed sequencer, as JSON members.
-	std::string SequencerProperties;
 	float Tempo = 240.0f;
 	int32 StartMusicBar = 0;
 	bool bFrameworkInstance = true;
@@ -135,20 +133,20 @@ protected:
 		       R"(:PersistentLevel"}, "Objects": [{"Name": "PersistentLevel", "Class": "/Script/Engine.Level"}]})";
 	}
 
-	void Boot(const FShowSpec& Spec)
+	void Boot(const FShowSetup& Setup)
 	{
 		// Content classes stay registered for the process: each boot names its own.
 		static int32 Boots = 0;
 		const std::string InstanceName = "BP_ShowInstance" + std::to_string(Boots++);
 		std::string Ini = "[/Script/EngineSettings.GameMapsSettings]\nGameDefaultMap=/Game/Maps/L_Show\n";
-		if (Spec.bFrameworkInstance) Ini += "GameInstanceClass=/Game/BP/" + InstanceName + "." + InstanceName + "_C\n";
+		if (Setup.bFrameworkInstance) Ini += "GameInstanceClass=/Game/BP/" + InstanceName + "." + InstanceName + "_C\n";
 		Project.Write("Config/DefaultEngine.ini", Ini);
 		FJson Instance = {{"Class", "Class"},
 		                  {"Parent", "/Script/quilvane.quilvaneGameInstance"},
-		                  {"Defaults", {{"MusicTempo", Spec.Tempo}, {"startMusicBar", Spec.StartMusicBar}, {"DemoMusic", "/Game/Audio/Music.Music"}}}};
+		                  {"Defaults", {{"MusicTempo", Setup.Tempo}, {"startMusicBar", Setup.StartMusicBar}, {"DemoMusic", "/Game/Audio/Music.Music"}}}};
 		Write("BP/" + InstanceName + ".json", Instance.dump());
 		Write("Audio/Music.json", R"({"Class": "/Script/Engine.SoundWave", "Properties": {"SourceFile": "Music.wav"}})");
-		Write("Audio/Music.wav", MakeWav(Spec.MusicSeconds));
+		Write("Audio/Music.wav", MakeWav(Setup.MusicSeconds));
 		for (const char* Name : {"LS_Blank", "LS_A", "LS_B", "LS_C"})
 			Write(std::string("Sequences/") + Name + ".json",
 			      R"({"Class": "/Script/LevelSequence.LevelSequence", "Properties": {"DisplayRate": {"Numerator": 30, "Denominator": 1}, "PlaybackStart": 0, "PlaybackEnd": 3000}})");
@@ -158,12 +156,12 @@ protected:
 		const std::string Map = "/Game/Maps/L_Show.L_Show";
 		FJson Objects = FJson::array();
 		FJson Actors = FJson::array();
-		if (!Spec.Programme.empty())
+		if (!Setup.Programme.empty())
 		{
 			Write("Data/DT_Show.json",
 			      R"({"Class": "/Script/Engine.DataTable", "Properties": {"RowStructName": "/Script/quilvane.quilvaneSequenceData", "SourceFile": "DT_Show.csv"}})");
-			Write("Data/DT_Show.csv", Spec.Programme);
-			FJson Properties = FJson::parse("{" + Spec.SequencerProperties + "}");
+			Write("Data/DT_Show.csv", Setup.Programme);
+			FJson Properties = FJson::object();
 			Properties["DemoSequence"] = "/Game/Data/DT_Show.DT_Show";
 			Properties["BlankSequence"] = "/Game/Sequences/LS_Blank.LS_Blank";
 			Objects.push_back(FJson::object({{"Name", "Sequencer"}, {"Class", "/Script/quilvane.DemoSequencer"}, {"Outer", "PersistentLevel"}, {"Properties", Properties}}));
@@ -173,7 +171,7 @@ protected:
 		Actors.push_back(Map + ":PersistentLevel.Music");
 		Objects.insert(Objects.begin(), FJson::object({{"Name", "PersistentLevel"}, {"Class", "/Script/Engine.Level"}, {"Properties", {{"Actors", Actors}}}}));
 		FJson Streaming = FJson::array();
-		for (int32 I = 0; I < Spec.StreamingLevels; ++I)
+		for (int32 I = 0; I < Setup.StreamingLevels; ++I)
 		{
 			const std::string Name = std::string("Stream") + SubLevels[I];
 			Objects.push_back(FJson::object({{"Name", Name},
@@ -193,8 +191,8 @@ protected:
 		World_ = Harness->GetWorld();
 		ASSERT_NE(World_, nullptr);
 		GameInstance = Cast<UquilvaneGameInstance>(Harness->GetGameInstance());
-		ASSERT_EQ(GameInstance != nullptr, Spec.bFrameworkInstance);
-		StartMusicBar = Spec.StartMusicBar;
+		ASSERT_EQ(GameInstance != nullptr, Setup.bFrameworkInstance);
+		StartMusicBar = Setup.StartMusicBar;
 	}
 
 	ADemoSequencer* PlacedSequencer() const
@@ -387,7 +385,7 @@ TEST(Sequencer, ClassPropertiesAndFunctions)
 // gives no step; a derived row structure is read like the programme's.
 TEST_F(SequencerTest, TablesWithoutAssetsOrRows)
 {
-	Boot(FShowSpec());
+	Boot(FShowSetup());
 	// Begin-play sets the music up again once it has been stopped.
 	ASSERT_TRUE(GameInstance->bMusicPlaying);
 	GameInstance->StopMusic();
@@ -447,7 +445,7 @@ TEST_F(SequencerTest, TablesWithoutAssetsOrRows)
 // players have the listed settings and are not started.
 TEST_F(SequencerTest, LoadsCountOnlyRowsWithAssetsAndMakeUnstartedPlayers)
 {
-	Boot(FShowSpec());
+	Boot(FShowSetup());
 	UDataTable* Table = MakeTable("A,2,1,PlaySequence,/Game/Sequences/LS_A.LS_A,\nGap,3,1,Quit,,\nC,2,2,PlaySequenceLoop,/Game/Sequences/LS_C,\n");
 	const int32 Triggers = NumTriggers();
 	const int32 Pending = PendingLoads();
@@ -517,7 +515,7 @@ TEST_F(SequencerTest, LoadsCountOnlyRowsWithAssetsAndMakeUnstartedPlayers)
 // counted like one that succeeds: together they complete the programme.
 TEST_F(SequencerTest, EveryRequestIsCountedAlsoForOneAssetAndForAFailedLoad)
 {
-	Boot(FShowSpec());
+	Boot(FShowSetup());
 	UDataTable* Table = MakeTable("A1,2,1,PlaySequence,/Game/Sequences/LS_B.LS_B,\nA2,2,2,PlaySequenceLoop,/Game/Sequences/LS_B.LS_B,\n"
 	                              "Lost,2,3,PlaySequence,/Game/Sequences/LS_Missing.LS_Missing,\n");
 	const int32 Pending = PendingLoads();
@@ -546,7 +544,7 @@ TEST_F(SequencerTest, EveryRequestIsCountedAlsoForOneAssetAndForAFailedLoad)
 // its own table, resets the loads and, at its last load, registers every step again.
 TEST_F(SequencerTest, SecondInitDemoActionsAppendsAndRecounts)
 {
-	Boot(FShowSpec());
+	Boot(FShowSetup());
 	ADemoSequencer* S = SpawnWith(MakeTable("A,2,1,PlaySequence,/Game/Sequences/LS_A.LS_A,\nQ,9,1,Quit,,\n"));
 	ASSERT_TRUE(TickUntilReady(S));
 	const int32 Triggers = NumTriggers();
@@ -568,7 +566,6 @@ TEST_F(SequencerTest, SecondInitDemoActionsAppendsAndRecounts)
 	EXPECT_EQ(S->DemoActions[4].ReferenceObject->GetName(), FString("LS_C"));
 	EXPECT_FALSE(S->DemoActions[3].bLoaded);
 	EXPECT_EQ(NumTriggers(), Triggers + 4) << "A, Q, B and C again";
-	EXPECT_EQ(Named("OnScreenMessage").size() > 0, true);
 	int32 Ready = 0;
 	for (const FJson& J : Named("OnScreenMessage")) Ready += J["key"] == 252;
 	EXPECT_EQ(Ready, 2);
@@ -578,7 +575,7 @@ TEST_F(SequencerTest, SecondInitDemoActionsAppendsAndRecounts)
 // their keys, texts and looks in order.
 TEST_F(SequencerTest, FollowUpsOfTheLastLoad)
 {
-	Boot(FShowSpec());
+	Boot(FShowSetup());
 	struct FCase
 	{
 		bool bCompile, bHide, bRemove;
@@ -650,9 +647,9 @@ TEST_F(SequencerTest, FollowUpsOfTheLastLoad)
 
 TEST_F(SequencerTest, WithoutAFrameworkGameInstanceOnlyReadyFollows)
 {
-	FShowSpec Spec;
-	Spec.bFrameworkInstance = false;
-	Boot(Spec);
+	FShowSetup Setup;
+	Setup.bFrameworkInstance = false;
+	Boot(Setup);
 	EXPECT_TRUE(Named("ClockCreated").empty());
 	const int64 From = Frame() + 1;
 	ADemoSequencer* S = SpawnWith(MakeTable("P,2,1,PlaySequence,/Game/Sequences/LS_A.LS_A,\n"));
@@ -671,7 +668,7 @@ TEST_F(SequencerTest, WithoutAFrameworkGameInstanceOnlyReadyFollows)
 // stops at the first play.
 TEST_F(SequencerTest, StepsOnOneBeatRunInListOrderAndAStopStopsEveryMatch)
 {
-	Boot(FShowSpec());
+	Boot(FShowSetup());
 	ADemoSequencer* S = SpawnWith(MakeTable("Loop,2,1,PlaySequenceLoop,/Game/Sequences/LS_A.LS_A,\n"), true);
 	ASSERT_TRUE(TickUntilReady(S));
 	S->InitDemoActions(MakeTable("Loop,2,1,PlaySequenceLoop,/Game/Sequences/LS_B.LS_B,\nStopLoop,3,1,StopSequence,,Loop\n"
@@ -698,7 +695,7 @@ TEST_F(SequencerTest, StepsOnOneBeatRunInListOrderAndAStopStopsEveryMatch)
 // blank player goes on playing when the step fires.
 TEST_F(SequencerTest, APlayStepStopsTheBlankPlayerItWasRegisteredWith)
 {
-	Boot(FShowSpec());
+	Boot(FShowSetup());
 	ADemoSequencer* S = SpawnWith(MakeTable("P,2,1,PlaySequence,/Game/Sequences/LS_A.LS_A,\n"), true);
 	ULevelSequencePlayer* First = S->BlankSequencePlayer;
 	ASSERT_TRUE(First && First->IsPlaying());
@@ -715,7 +712,7 @@ TEST_F(SequencerTest, APlayStepStopsTheBlankPlayerItWasRegisteredWith)
 
 TEST_F(SequencerTest, HideAllLevelsHidesEveryStreamingLevelWithItsOwnMessage)
 {
-	Boot(FShowSpec());
+	Boot(FShowSetup());
 	ADemoSequencer* S = Spawn(nullptr);
 	// An empty entry is skipped and takes no key.
 	World_->StreamingLevels.Insert(nullptr, 1);
@@ -741,7 +738,7 @@ TEST_F(SequencerTest, HideAllLevelsHidesEveryStreamingLevelWithItsOwnMessage)
 // hide-level step whose map is not streamed here fires and does nothing.
 TEST_F(SequencerTest, EachRegistrationIsATriggerOfItsOwn)
 {
-	Boot(FShowSpec());
+	Boot(FShowSetup());
 	ADemoSequencer* S = SpawnWith(MakeTable("Show,2,1,LoadLevel,/Game/Maps/L_SubA.L_SubA,\nElsewhere,2,2,HideLevel,/Game/Maps/L_Other.L_Other,\n"));
 	const int32 Before = NumTriggers();
 	ASSERT_TRUE(TickUntilReady(S));
@@ -781,7 +778,7 @@ TEST_F(SequencerTest, EachRegistrationIsATriggerOfItsOwn)
 // in the list, changes nothing.
 TEST_F(SequencerTest, LateCompletionsChangeNothing)
 {
-	Boot(FShowSpec());
+	Boot(FShowSetup());
 	const int32 Triggers = NumTriggers();
 	const int32 Pending = PendingLoads();
 	const char* Rows = "A,2,1,PlaySequence,/Game/Sequences/LS_A.LS_A,\nQ,3,1,Quit,,\nB,2,2,PlaySequence,/Game/Sequences/LS_B.LS_B,\n";
@@ -810,7 +807,7 @@ TEST_F(SequencerTest, LateCompletionsChangeNothing)
 // change); firing them then touches nothing.
 TEST_F(SequencerTest, ClosuresDoNothingOnceTheirTargetsAreGone)
 {
-	Boot(FShowSpec());
+	Boot(FShowSetup());
 	const int32 Before = NumTriggers();
 	ADemoSequencer* S = SpawnWith(MakeTable("P,4,1,PlaySequence,/Game/Sequences/LS_A.LS_A,\nStop,5,1,StopSequence,,P\n"
 	                                        "Show,6,1,LoadLevel,/Game/Maps/L_SubA.L_SubA,\nHide,6,2,HideLevel,/Game/Maps/L_SubB.L_SubB,\nEnd,7,1,Quit,,\n"),
@@ -952,12 +949,12 @@ protected:
 
 	void RunShow(float Tempo, int32 StartBar)
 	{
-		FShowSpec Spec;
-		Spec.Tempo = Tempo;
-		Spec.StartMusicBar = StartBar;
-		Spec.MusicSeconds = 240.0f / Tempo * (float)(StartBar + 5);
-		Spec.Programme = Programme(StartBar + 1);
-		Boot(Spec);
+		FShowSetup Setup;
+		Setup.Tempo = Tempo;
+		Setup.StartMusicBar = StartBar;
+		Setup.MusicSeconds = 240.0f / Tempo * (float)(StartBar + 5);
+		Setup.Programme = Programme(StartBar + 1);
+		Boot(Setup);
 		ADemoSequencer* S = PlacedSequencer();
 		ASSERT_NE(S, nullptr);
 		Tick(60 * 60);
@@ -992,8 +989,8 @@ TEST_F(SequencerTimingTest, StepsActInTheFramesOfTheirBeatsAtTempo100FromBar7)
 // still runs as far as its good rows go.
 TEST_F(SequencerTimingTest, BadRowsAreLoggedAndTheRestRuns)
 {
-	FShowSpec Spec;
-	Spec.Programme = std::string(Header) +
+	FShowSetup Setup;
+	Setup.Programme = std::string(Header) +
 	                 "Good,2,1,PlaySequence,/Game/Sequences/LS_A.LS_A,\n"
 	                 "Dance,2,2,Dance,,\n"
 	                 "BadBar,x,1,Quit,,\n"
@@ -1003,7 +1000,7 @@ TEST_F(SequencerTimingTest, BadRowsAreLoggedAndTheRestRuns)
 	                 "Missing,2,4,PlaySequence,/Game/Sequences/LS_Missing.LS_Missing,\n"
 	                 "StopNothing,3,1,StopSequence,,NoSuchRow\n"
 	                 "End,3,2,Quit,,\n";
-	Boot(Spec);
+	Boot(Setup);
 	ADemoSequencer* S = PlacedSequencer();
 	ASSERT_NE(S, nullptr);
 	for (const char* Line : {"line 3", "line 4", "line 5"}) EXPECT_EQ(Log.Count(ELogVerbosity::Warning, {"DT_Show", Line, "row skipped"}), 1) << Line;

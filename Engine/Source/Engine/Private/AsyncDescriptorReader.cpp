@@ -56,9 +56,20 @@ void FAsyncDescriptorReader::Run()
 			std::pop_heap(Queue.begin(), Queue.end(), FJobOrder());
 			Job = std::move(Queue.back());
 			Queue.pop_back();
+			++Reading;
 		}
 		FAssetDescriptor D = FAssetDescriptor::Read(Job.PackageName, Job.Filename);
-		std::lock_guard L(Mutex);
-		Done.push_back(std::move(D));
+		{
+			std::lock_guard L(Mutex);
+			Done.push_back(std::move(D));
+			--Reading;
+		}
+		Idle.notify_all();
 	}
+}
+
+void FAsyncDescriptorReader::WaitUntilIdle()
+{
+	std::unique_lock L(Mutex);
+	Idle.wait(L, [this] { return Threads.empty() || (Queue.empty() && Reading == 0); });
 }

@@ -19,6 +19,8 @@ public:
 	void Enqueue(const FString& PackageName, const FString& Filename, int32 Priority);
 	// A finished read, if there is one; never blocks.
 	bool PopResult(FAssetDescriptor& Out);
+	// Blocks until every read enqueued so far has finished.
+	void WaitUntilIdle();
 
 private:
 	struct FJob
@@ -33,6 +35,8 @@ private:
 	const int32 NumThreads;
 	std::mutex Mutex;
 	std::condition_variable Wake;
+	std::condition_variable Idle;
+	int32 Reading = 0;
 	std::vector<FJob> Queue; // a heap: highest priority, then lowest sequence, on top
 	std::deque<FAssetDescriptor> Done;
 	std::vector<std::thread> Threads;

@@ -2,6 +2,7 @@
 #include "AsyncDescriptorReader.h"
 #include "Engine/AssetLoader.h"
 #include "HAL/IConsoleManager.h"
+#include "Misc/App.h"
 #include "Misc/CoreDelegates.h"
 #include "Misc/PackageName.h"
 #include "UObject/UObjectGlobals.h"
@@ -214,7 +215,12 @@ void FStreamableManager::Forget(FStreamableHandle* H)
 void FStreamableManager::Tick()
 {
 	++FrameCounter;
-	const float LimitMs = CVarAsyncLoadingTimeLimit.GetValueOnGameThread();
+	// In fixed step a frame stands for its step, not for the wall clock: every
+	// read requested before this frame's end is finished here, whatever the
+	// disk and the threads took, so that a run loads in the same frames each time.
+	const bool bFixedStep = FApp::UseFixedTimeStep();
+	if (bFixedStep) Reader->WaitUntilIdle();
+	const float LimitMs = bFixedStep ? 0.0f : CVarAsyncLoadingTimeLimit.GetValueOnGameThread();
 	const auto Start = std::chrono::steady_clock::now();
 	FAssetDescriptor D;
 	while (Reader->PopResult(D))

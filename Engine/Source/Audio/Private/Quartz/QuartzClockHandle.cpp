@@ -112,8 +112,12 @@ void UQuartzClockHandle::SubscribeToQuantizationEvent(const UObject*, EQuartzCom
 				return;
 			}
 			Delegate.Execute(E.ClockName, E.Quantization, E.Bars, E.Beat, E.BeatFraction);
-		});
-	if (*Id != INDEX_NONE) Subscriptions.Add(FSubscription{*Id, InQuantizationBoundary});
+		},
+		// The same object and function subscribed again stays one subscriber, so a
+		// music set up twice does not hear every beat twice.
+		OnQuantizationEvent.ToString());
+	if (*Id != INDEX_NONE && !Subscriptions.ContainsByPredicate([&](const FSubscription& S) { return S.Id == *Id; }))
+		Subscriptions.Add(FSubscription{*Id, InQuantizationBoundary});
 }
 
 void UQuartzClockHandle::UnsubscribeFromTimeDivision(const UObject*, EQuartzCommandQuantization InQuantizationBoundary,

@@ -158,7 +158,8 @@ bool FQuartzClockManager::IsClockRunning(FName Name) const
 	return Slot != INDEX_NONE && Records[Slot].bRunning;
 }
 
-int32 FQuartzClockManager::SubscribeToQuantizationEvent(FName Name, EQuartzCommandQuantization Quantization, FAudioEventCallback Callback)
+int32 FQuartzClockManager::SubscribeToQuantizationEvent(FName Name, EQuartzCommandQuantization Quantization, FAudioEventCallback Callback,
+	const FString& Key)
 {
 	const int32 Slot = FindClock(Name);
 	if (Slot == INDEX_NONE || (int32)Quantization >= (int32)EQuartzCommandQuantization::Tick || !Callback)
@@ -166,10 +167,14 @@ int32 FQuartzClockManager::SubscribeToQuantizationEvent(FName Name, EQuartzComma
 		UE_LOG(LogAudio, Warning, "Cannot subscribe to quantization %d of clock '%s'", (int32)Quantization, *Name.ToString());
 		return INDEX_NONE;
 	}
+	if (!Key.IsEmpty())
+		for (const FSubscription& Existing : Records[Slot].Subscriptions)
+			if (Existing.Quantization == Quantization && Existing.Key == Key) return Existing.Id;
 	FSubscription S;
 	S.Id = NextSubscriptionId++;
 	S.Quantization = Quantization;
 	S.Callback = std::move(Callback);
+	S.Key = Key;
 	Records[Slot].Subscriptions.Add(std::move(S));
 	SendMetronomeMask(Slot);
 	return NextSubscriptionId - 1;

@@ -52,7 +52,11 @@ public:
 
 	// Calls Callback on the game thread for every boundary of the grid while
 	// the clock runs. Returns a subscription id, or INDEX_NONE.
-	int32 SubscribeToQuantizationEvent(FName Name, EQuartzCommandQuantization Quantization, FAudioEventCallback Callback);
+	// A non-empty Key names the subscriber (a script delegate's object and
+	// function): subscribing the same key to the same quantization of a clock
+	// again keeps the one subscription and returns its id.
+	int32 SubscribeToQuantizationEvent(FName Name, EQuartzCommandQuantization Quantization, FAudioEventCallback Callback,
+		const FString& Key = FString());
 	void UnsubscribeFromQuantizationEvent(int32 SubscriptionId);
 
 	// Position after the last rendered block; zero for an unknown or stopped clock.
@@ -76,6 +80,7 @@ private:
 		int32 Id = 0;
 		EQuartzCommandQuantization Quantization = EQuartzCommandQuantization::Beat;
 		FAudioEventCallback Callback;
+		FString Key;
 	};
 	struct FClockRecord
 	{

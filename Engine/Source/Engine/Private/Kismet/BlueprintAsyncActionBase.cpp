@@ -25,6 +25,8 @@ public:
 
 IMPLEMENT_UCLASS(UBlueprintAsyncActionBase, "/Script/Engine", CLASS_Abstract, nullptr)
 {
+	// Called by script after the factory, once the outputs are bound; dispatches to the action's override.
+	BF_FUNCTION(Activate, FUNC_BlueprintCallable | FUNC_Public);
 }
 
 void UBlueprintAsyncActionBase::RegisterWithGameInstance(const UObject* WorldContextObject)

@@ -42,7 +42,8 @@ struct FStreamableManager : public FGCObject
 	int32 GetNumPendingRequests() const { return Pending.Num(); }
 
 	// One frame's work: finish parsed packages (within "s.AsyncLoadingTimeLimit"
-	// ms), complete handles and deliver the completions that are due.
+	// ms; in fixed step every package requested so far, read to the end and
+	// without the limit), complete handles and deliver the completions that are due.
 	void Tick();
 
 	void AddReferencedObjects(FReferenceCollector& Collector) override;

@@ -19,9 +19,8 @@
 #include "UObject/ConstructorHelpers.h"
 #include "demoDebugActor.h"
 
-// The names under which the two loading-screen events are raised.
+// The content event raised when the loading screen is shown.
 static const FName NAME_LoadingScreenAnimationStart("LoadingScreenAnimationStart");
-static const FName NAME_LoadingScreenAnimationEnd("LoadingScreenAnimationEnd");
 
 IMPLEMENT_USTRUCT(FMusicTriggerEvent, "/Script/quilvane")
 {
@@ -32,7 +31,8 @@ IMPLEMENT_USTRUCT(FMusicTriggerEvent, "/Script/quilvane")
 	BF_PROPERTY(bTriggered, CPF_None);
 }
 
-IMPLEMENT_UCLASS(UquilvaneGameInstance, "/Script/quilvane", CLASS_Transient, nullptr)
+// Transient and the "Game" config come from the base class.
+IMPLEMENT_UCLASS(UquilvaneGameInstance, "/Script/quilvane", CLASS_None, nullptr)
 {
 	constexpr EPropertyFlags EditVisible = CPF_Edit | CPF_BlueprintVisible;
 	constexpr EPropertyFlags Private = CPF_NativeAccessSpecifierPrivate;
@@ -197,11 +197,12 @@ void UquilvaneGameInstance::InternalMusicTriggerEvent(FName, EQuartzCommandQuant
 	if (MusicTriggerEvents.IsEmpty()) return;
 	const int32 Bar = NumBars + startMusicBar;
 	// Only the triggers present when the beat arrived; one added by a callback
-	// waits for the next beat. The list may grow or be emptied by a callback,
-	// so each trigger is found again by index and its callables are copied
-	// before they run.
+	// waits for the next beat. A callback may grow the list or empty it (Init),
+	// so each trigger is found again by index, the visit ends once the list has
+	// been emptied (even if refilled), and the callables are copied before they run.
 	const int32 Count = MusicTriggerEvents.Num();
-	for (int32 I = 0; I < Count && I < MusicTriggerEvents.Num(); ++I)
+	const uint32 Generation = TriggerListGeneration;
+	for (int32 I = 0; I < Count && I < MusicTriggerEvents.Num() && Generation == TriggerListGeneration; ++I)
 	{
 		FMusicTriggerEvent& T = MusicTriggerEvents[I];
 		if (T.Bar != Bar || T.Beat != Beat) continue;
@@ -237,6 +238,7 @@ void UquilvaneGameInstance::Init()
 	bMusicPlaying = false;
 	bMusicInit = false;
 	MusicTriggerEvents.Empty();
+	++TriggerListGeneration;
 	bPaused = false;
 }
 

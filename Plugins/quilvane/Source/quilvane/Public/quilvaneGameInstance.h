@@ -37,7 +37,7 @@ struct FMusicTriggerEvent
 // The show's game instance: the music clock "Democlock" and its triggers, the
 // music, one level-sequence player for content, the loading screen and the
 // request to compile outstanding shaders.
-UCLASS(Transient)
+UCLASS()
 class QUILVANE_API UquilvaneGameInstance : public UGameInstance
 {
 	DECLARE_UCLASS(UquilvaneGameInstance, UGameInstance)
@@ -97,6 +97,9 @@ private:
 	TArray<FMusicTriggerEvent> MusicTriggerEvents;
 	FOnQuartzMetronomeEventBP BeatCounterInternal;
 	FQuartzQuantizationBoundary MusicQuantizationBoundary;
+	// Bumped each time Init empties the triggers, so that a beat's dispatch
+	// never visits triggers added after the list it started with was dropped.
+	uint32 TriggerListGeneration = 0;
 };
 
 // The running framework game instance: the owning game instance of the game

@@ -6,7 +6,7 @@
 class USoundBase;
 
 // Placed in the demo level: starts the clock and the music when play begins.
-UCLASS(Config = Engine)
+UCLASS()
 class QUILVANE_API AquilvodeMusicActor : public AActor
 {
 	DECLARE_UCLASS(AquilvodeMusicActor, AActor)
