@@ -3,6 +3,7 @@
 #include "ShaderCompiler.h"
 #include "VulkanDevice.h"
 #include "TestTempDir.h"
+#include "VulkanTestSupport.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <cstring>
@@ -50,28 +51,7 @@ protected:
 		std::filesystem::remove_all(TempDir, Ec);
 	}
 
-	// The loader unloads the driver and the layer with the last instance; their
-	// static allocations then look leaked to LeakSanitizer. One instance with the
-	// layer that lives as long as the process keeps both loaded.
-	static void KeepDriverLoaded()
-	{
-		static VkInstance Instance = []
-		{
-			VkApplicationInfo App{VK_STRUCTURE_TYPE_APPLICATION_INFO};
-			App.apiVersion = VK_API_VERSION_1_3;
-			VkInstanceCreateInfo Info{VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO};
-			Info.pApplicationInfo = &App;
-			const char* Layer = "VK_LAYER_KHRONOS_validation";
-			Info.enabledLayerCount = 1;
-			Info.ppEnabledLayerNames = &Layer;
-			VkInstance I = VK_NULL_HANDLE;
-			vkCreateInstance(&Info, nullptr, &I);
-			uint32 Count = 0;
-			if (I) vkEnumeratePhysicalDevices(I, &Count, nullptr);
-			return I;
-		}();
-		(void)Instance;
-	}
+	static void KeepDriverLoaded() { KeepVulkanDriverLoaded(); }
 
 	// The driver's cache of the test run, not the project's Saved/.
 	static const FTestTempDir& DriverCacheDir()

@@ -7,9 +7,19 @@
 IMPLEMENT_UCLASS(APlayerController, "/Script/Engine", CLASS_Config | CLASS_NotPlaceable, "Game")
 {
 	BF_PROPERTY(Player, CPF_Transient);
+	BF_PROPERTY(ViewTarget, CPF_Transient);
 	BF_FUNCTION(ConsoleCommand, FUNC_BlueprintCallable | FUNC_Public, "Command", "bWriteToLog");
 	BF_FUNCTION(SetPause, FUNC_BlueprintCallable | FUNC_Public, "bPause");
 	BF_FUNCTION(IsPaused, FUNC_BlueprintCallable | FUNC_BlueprintPure | FUNC_Public | FUNC_Final);
+	BF_FUNCTION(SetViewTarget, FUNC_BlueprintCallable | FUNC_Public, "NewViewTarget");
+}
+
+void APlayerController::SetViewTarget(AActor* NewViewTarget) { ViewTarget = NewViewTarget; }
+
+AActor* APlayerController::GetViewTarget() const
+{
+	AActor* Target = ViewTarget.Get();
+	return IsValid(Target) ? Target : const_cast<APlayerController*>(this);
 }
 
 APlayerController::APlayerController()

@@ -13,7 +13,8 @@ FEngineTestHarness::FEngineTestHarness(const FOptions& Options)
 	const FString ProjectFile = FPaths::Combine(Dir, FString(FApp::GetProjectName()) + ".uproject");
 	if (!FPaths::FileExists(ProjectFile))
 		FFileHelper::SaveStringToFile("{ \"FileVersion\": 3, \"Modules\": [], \"Plugins\": [] }\n", *ProjectFile);
-	FString CommandLine = FString::Printf("-fps=%d -RenderOffscreen -nosound ", Options.FixedFps > 0 ? Options.FixedFps : 30) + Options.ExtraCommandLine;
+	FString CommandLine = FString::Printf("-fps=%d -RenderOffscreen -nosound ", Options.FixedFps > 0 ? Options.FixedFps : 30) +
+		(Options.bRender ? FString() : FString("-nullrhi ")) + Options.ExtraCommandLine;
 	if (Loop.PreInit(ProjectFile, CommandLine) != 0) return;
 	Loop.Init(Options.bCreateViewport, Options.bOpenDefaultMap);
 }

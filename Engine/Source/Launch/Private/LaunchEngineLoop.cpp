@@ -4,6 +4,7 @@
 #include "Engine/GameInstance.h"
 #include "Engine/World.h"
 #include "EngineTrace.h"
+#include "GameRenderer.h"
 #include "Framework/Application/SlateApplication.h"
 #include "HAL/IConsoleManager.h"
 #include "Interfaces/IPluginManager.h"
@@ -122,6 +123,8 @@ int32 FEngineLoop::Init(bool bCreateViewport, bool bOpenDefaultMap)
 	Engine->AddToRoot();
 	GEngine = Engine;
 	Engine->InitWithOptions(bCreateViewport);
+	// The renderer draws the game viewport; without one there is nothing to draw.
+	if (bCreateViewport) FGameRenderer::Get().Startup();
 	FModuleManager::Get().LoadModulesForPhase(ELoadingPhase::PostEngineInit);
 	LogRegistrations();
 	FrameCount = 0;
@@ -165,6 +168,8 @@ void FEngineLoop::Tick()
 
 	FCoreDelegates::OnBeginFrame().Broadcast();
 	if (GEngine) GEngine->Tick((float)DeltaSeconds, false);
+	// Render commands run here, on the game thread, after the frame's game work.
+	if (GEngine) FGameRenderer::Get().RenderFrame(GEngine);
 	FCoreDelegates::OnEndFrame().Broadcast();
 
 	if (!IsEngineExitRequested() && !bLimitReached)
@@ -190,6 +195,7 @@ int32 FEngineLoop::Exit()
 	if (bPreInitialised)
 	{
 		FCoreDelegates::OnPreExit().Broadcast();
+		FGameRenderer::Get().Shutdown();
 		if (GEngine)
 		{
 			GEngine->PreExit();

@@ -20,6 +20,8 @@ public:
 		int32 FixedFps = 30;
 		bool bCreateViewport = true;
 		bool bOpenDefaultMap = true;
+		// Renders every frame off-screen on a Vulkan device; else -nullrhi.
+		bool bRender = false;
 		// More switches, such as "-quilvane -trace=out.jsonl".
 		FString ExtraCommandLine;
 	};

@@ -34,6 +34,11 @@ public:
 	bool IsInputComponentInStack(const UInputComponent* Input) const;
 	const TArray<TWeakObjectPtr<UInputComponent>>& GetInputStack() const { return CurrentInputStack; }
 
+	// The actor the player's view is taken from: the one set, else the controller itself.
+	virtual void SetViewTarget(AActor* NewViewTarget);
+	AActor* GetViewTarget() const;
+	TObjectPtr<AActor> ViewTarget;
+
 	virtual bool SetPause(bool bPause);
 	bool IsPaused() const;
 

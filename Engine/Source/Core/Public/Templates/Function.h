@@ -1,0 +1,6 @@
+#pragma once
+#include <functional>
+
+// A callable of the given signature.
+template <typename FuncType>
+using TFunction = std::function<FuncType>;

@@ -1,0 +1,3 @@
+#pragma once
+// Where the engine's code looks for the post-process settings.
+#include "PostProcessSettings.h"
