@@ -5,7 +5,7 @@
 #include "PostProcessVolume.h"
 #include "SceneView.h"
 #include "SceneViewFamily.h"
-#include "UObject/UnrealType.h"
+#include "UObject/Property.h"
 #include <gtest/gtest.h>
 
 // The defaults the renderer's LUT and tone mapper start from.
