@@ -1,6 +1,7 @@
 // One frame of the fixed-step loop: with no world (the baseline: frame hooks,
 // engine tick, message expiry), with an empty world (world settings, game
 // mode, player controller), and with 100 ticking actors.
+#include "Engine/AssetLoader.h"
 #include "Engine/Level.h"
 #include "Engine/World.h"
 #include "GameFramework/Actor.h"
@@ -8,6 +9,7 @@
 #include "Logging/LogMacros.h"
 #include "Misc/FileHelper.h"
 #include <benchmark/benchmark.h>
+#include "MedianReporter.h"
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -25,14 +27,14 @@ struct FBenchProject
 		std::filesystem::create_directories(Dir / "Config");
 		FFileHelper::SaveStringToFile("[/Script/EngineSettings.GameMapsSettings]\nGameDefaultMap=/Game/Maps/L_Bench\n",
 		                              (Dir / "Config/DefaultEngine.ini").c_str());
-		FCoreUObjectDelegates::LoadAssetHook = [](const FString& Path) -> UObject* {
+		FAssetLoader::CodePackageHook = [](const FString& Path) -> UObject* {
 			if (!Path.StartsWith("/Game/Maps/L_Bench.")) return nullptr;
 			return UWorld::CreateWorld(EWorldType::None, false, FName("L_Bench"), CreatePackage("/Game/Maps/L_Bench"), false, true);
 		};
 	}
 	~FBenchProject()
 	{
-		FCoreUObjectDelegates::LoadAssetHook = nullptr;
+		FAssetLoader::CodePackageHook = nullptr;
 		std::error_code Ec;
 		std::filesystem::remove_all(Dir, Ec);
 	}
@@ -84,35 +86,18 @@ BENCHMARK(BM_FrameWithoutWorld)->Repetitions(9)->ReportAggregatesOnly(true)->Uni
 BENCHMARK(BM_FrameEmptyWorld)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameHundredTickingActors)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
-// Prints the medians and their ratio to the baseline after the usual report.
-class FRatioReporter : public benchmark::ConsoleReporter
-{
-public:
-	void ReportRuns(const std::vector<Run>& Reports) override
-	{
-		for (const Run& R : Reports)
-			if (R.aggregate_name == "median") Medians[R.run_name.function_name] = R.GetAdjustedRealTime();
-		ConsoleReporter::ReportRuns(Reports);
-	}
-	void Finalize() override
-	{
-		ConsoleReporter::Finalize();
-		const double Base = Medians["BM_FrameWithoutWorld"];
-		for (const auto& [Name, Median] : Medians)
-			std::cout << Name << ": median " << Median << " us per frame, " << (Base > 0 ? Median / Base : 0.0) << "x the frame without a world\n";
-	}
-
-private:
-	std::map<std::string, double> Medians;
-};
 }
 
 int main(int argc, char** argv)
 {
 	FLog::SetConsoleOutput(false);
 	benchmark::Initialize(&argc, argv);
-	FRatioReporter Reporter;
+	FMedianReporter Reporter;
 	benchmark::RunSpecifiedBenchmarks(&Reporter);
+	// The medians and their ratio to the frame without a world.
+	const double Base = Reporter.Medians["BM_FrameWithoutWorld"];
+	for (const auto& [Name, Median] : Reporter.Medians)
+		std::cout << Name << ": median " << Median << " us per frame, " << (Base > 0 ? Median / Base : 0.0) << "x the frame without a world\n";
 	benchmark::Shutdown();
 	return 0;
 }
