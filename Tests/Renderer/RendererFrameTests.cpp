@@ -25,7 +25,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <malloc.h>
 #include <vector>
+#if defined(__SANITIZE_ADDRESS__)
+// From the sanitizer runtime (GCC ships no header for it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace
 {
@@ -58,6 +63,17 @@ double Variance(const FImage& I)
 		Sum2 += L * L;
 	}
 	return Sum2 / N - (Sum / N) * (Sum / N);
+}
+
+// Bytes held by live heap blocks (the sanitizer's count when it replaces malloc).
+size_t LiveHeapBytes()
+{
+#if defined(__SANITIZE_ADDRESS__)
+	return __sanitizer_get_current_allocated_bytes();
+#else
+	const struct mallinfo2 Info = mallinfo2();
+	return Info.uordblks + Info.hblkhd;
+#endif
 }
 
 double MeanAbsDifference(const FImage& A, const FImage& B)
@@ -180,6 +196,25 @@ TEST_F(FRendererFrameTest, SetResAndTheWorldsMaterialsCompileOnRequest)
 	EXPECT_EQ(Image.Width, 160);
 	EXPECT_EQ(Image.Height, 90);
 	EXPECT_GT(Variance(Image), 20.0);
+}
+
+// Frame after frame, with frames read back for the dumps, the heap stays flat:
+// nothing per frame is kept, also not by the driver or the validation layer (a
+// loop bound read from a constant buffer once made the driver recompile and keep
+// the scene shader on every dispatch).
+TEST_F(FRendererFrameTest, RenderingKeepsTheHeapFlat)
+{
+	FStringOutputDevice Ar;
+	ASSERT_TRUE(IConsoleManager::Get().ProcessUserConsoleInput(TEXT("r.SetRes 64x36w"), Ar));
+	for (const bool bShapes : {false, true})
+	{
+		if (bShapes) BuildScene();
+		Harness->Tick(60);
+		const size_t Before = LiveHeapBytes();
+		Harness->Tick(240);
+		const double GrowthMB = ((double)LiveHeapBytes() - (double)Before) / (1024.0 * 1024.0);
+		EXPECT_LT(GrowthMB, 4.0) << (bShapes ? "with shapes" : "empty world") << ": the heap grew by " << GrowthMB << " MB over 240 frames";
+	}
 }
 
 // Widget boxes and text in the built-in font land where the draw list puts them.

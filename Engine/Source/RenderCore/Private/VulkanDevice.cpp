@@ -405,6 +405,8 @@ FVulkanDevice::~FVulkanDevice()
 	if (Device)
 	{
 		vkDeviceWaitIdle(Device);
+		ImmediateCmdList.reset();
+		ReadbackStaging.Reset();
 		SavePipelineCache();
 		GraphicsPipelines.Empty();
 		for (auto& [Key, Sampler] : Samplers) vkDestroySampler(Device, Sampler->GetSampler(), nullptr);
@@ -701,9 +703,16 @@ VkResult FVulkanDevice::SubmitToQueue(const VkSubmitInfo2& Submit, VkFence Fence
 	return vkQueueSubmit2(Queue, 1, &Submit, Fence);
 }
 
+FRHICommandList& FVulkanDevice::GetImmediateCommandList()
+{
+	if (!ImmediateCmdList) ImmediateCmdList.reset(new FRHICommandList(*this));
+	return *ImmediateCmdList;
+}
+
 void FVulkanDevice::ImmediateSubmit(const std::function<void(VkCommandBuffer)>& Record)
 {
-	FRHICommandList CmdList(*this);
+	std::lock_guard Lock(ImmediateMutex);
+	FRHICommandList& CmdList = GetImmediateCommandList();
 	Record(CmdList.GetCommandBuffer());
 	CmdList.Submit();
 }
@@ -719,7 +728,8 @@ bool FVulkanDevice::UploadTexture(FRHITexture* Texture, const void* Data, uint64
 	FBufferRHIRef Staging = CreateBuffer(NumBytes, EBufferUsageFlags::Upload, "UploadStaging");
 	if (!Staging) return false;
 	std::memcpy(Staging->GetMappedData(), Data, NumBytes);
-	FRHICommandList CmdList(*this);
+	std::lock_guard Lock(ImmediateMutex);
+	FRHICommandList& CmdList = GetImmediateCommandList();
 	CmdList.CopyBufferToTexture(Staging.Get(), Texture);
 	CmdList.Submit();
 	return true;
@@ -730,12 +740,17 @@ TArray<uint8> FVulkanDevice::ReadbackTexture(FRHITexture* Texture)
 	TArray<uint8> Result;
 	if (!Texture) return Result;
 	const uint64 NumBytes = Texture->GetDesc().GetPackedSizeBytes();
-	FBufferRHIRef Staging = CreateBuffer(NumBytes, EBufferUsageFlags::Readback, "ReadbackStaging");
-	if (!Staging) return Result;
-	FRHICommandList CmdList(*this);
-	CmdList.CopyTextureToBuffer(Texture, Staging.Get());
+	std::lock_guard Lock(ImmediateMutex);
+	if (!ReadbackStaging || ReadbackStaging->GetSize() < NumBytes)
+	{
+		ReadbackStaging.Reset();
+		ReadbackStaging = CreateBuffer(NumBytes, EBufferUsageFlags::Readback, "ReadbackStaging");
+		if (!ReadbackStaging) return Result;
+	}
+	FRHICommandList& CmdList = GetImmediateCommandList();
+	CmdList.CopyTextureToBuffer(Texture, ReadbackStaging.Get());
 	CmdList.Submit();
 	Result.resize(NumBytes);
-	std::memcpy(Result.GetData(), Staging->GetMappedData(), NumBytes);
+	std::memcpy(Result.GetData(), ReadbackStaging->GetMappedData(), NumBytes);
 	return Result;
 }

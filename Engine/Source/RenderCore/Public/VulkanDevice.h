@@ -10,6 +10,8 @@
 #include <functional>
 #include <mutex>
 
+class FRHICommandList;
+
 struct FVulkanDeviceCreateInfo
 {
 	// Enables VK_LAYER_KHRONOS_validation (with synchronisation validation) and
@@ -134,4 +136,10 @@ private:
 	TMap<uint64, TArray<TSharedPtr<FRHIPipelineState>>> GraphicsPipelines;
 	int32 NumPipelinesCreated = 0;
 	std::atomic<uint64> NextObjectId{0};
+	// One command list and read-back buffer serve every immediate submission,
+	// so per-frame read-back creates no Vulkan objects.
+	std::mutex ImmediateMutex;
+	TUniquePtr<FRHICommandList> ImmediateCmdList;
+	FBufferRHIRef ReadbackStaging;
+	FRHICommandList& GetImmediateCommandList();
 };
