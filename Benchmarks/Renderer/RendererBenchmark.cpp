@@ -1,8 +1,14 @@
 // GPU time at 1920x1080, side by side in one run: a plain copy pass, the
-// renderer's own tone mapper, its own LUT pass (32^3) and a whole frame of
-// a small scene (scene colour, exposure, bloom, LUT, tone mapper); each as
-// a ratio to the copy pass. Times are the graph's per-pass timestamps.
+// renderer's own tone mapper, its own LUT pass (32^3), a whole frame of a
+// small scene (scene colour, exposure, bloom, LUT, tone mapper) and a whole
+// frame of the bundled show (the engine booted on the project, well into the
+// programme); each as a ratio to the copy pass. Times are the graph's
+// per-pass timestamps.
+#include "EngineTestHarness.h"
+#include "EngineTrace.h"
 #include "GlobalShader.h"
+#include "MedianReporter.h"
+#include "Misc/OutputDevice.h"
 #include "HAL/IConsoleManager.h"
 #include "Misc/Paths.h"
 #include "PostProcess/PostProcessCombineLUTs.h"
@@ -69,18 +75,6 @@ FRDGTextureRef Output(FRDGBuilder& GraphBuilder)
 		TexCreate_UAV | TexCreate_RenderTargetable | TexCreate_ShaderResource), "Output");
 }
 
-class FMedianReporter : public benchmark::ConsoleReporter
-{
-public:
-	std::map<std::string, double> MediansMs;
-	void ReportRuns(const std::vector<Run>& Runs) override
-	{
-		ConsoleReporter::ReportRuns(Runs);
-		for (const Run& R : Runs)
-			if (R.run_type == Run::RT_Aggregate && R.aggregate_name == "median")
-				MediansMs[R.run_name.function_name] = R.GetAdjustedRealTime() * (R.time_unit == benchmark::kMillisecond ? 1.0 : 1e-6);
-	}
-};
 }
 
 int main(int argc, char** argv)
@@ -165,19 +159,51 @@ int main(int argc, char** argv)
 
 	FMedianReporter Reporter;
 	benchmark::RunSpecifiedBenchmarks(&Reporter);
-	const double Copy = Reporter.MediansMs["CopyPass_1920x1080"];
-	std::printf("\nDevice: %s\nMedian GPU time and ratio to the copy pass:\n", Bench.Device->GetDeviceName());
-	for (const char* Name : {"CopyPass_1920x1080", "OwnTonemapper_1920x1080", "OwnLUTPass_32x32x32", "WholeFrame_1920x1080"})
-	{
-		const double Ms = Reporter.MediansMs[Name];
-		std::printf("  %-26s %9.3f ms  %6.2fx\n", Name, Ms, Copy > 0 ? Ms / Copy : 0.0);
-	}
-	benchmark::Shutdown();
-	std::fflush(stdout);
+	const FString DeviceName = Bench.Device->GetDeviceName();
 	Bench.SceneColor = nullptr;
 	Scene.Reset();
 	FScenePassShaders::Reset();
 	GRenderTargetPool.FreeUnusedResources();
 	Bench.Device.reset();
+	benchmark::ClearRegisteredBenchmarks();
+
+	// The bundled show, booted in-process: the loading screen and the first
+	// programme steps run at a small size, then each timed frame at 1920x1080.
+	{
+		FEngineTestHarness::FOptions Options;
+		Options.ProjectDir = BF_SOURCE_ROOT;
+		Options.FixedFps = 60;
+		Options.bRender = true;
+		Options.ExtraCommandLine = "-nosound -ResX=320 -ResY=180";
+		FEngineTestHarness Harness(Options);
+		double FrameMs = 0;
+		const int32 Listener = FEngineTrace::AddListener([&](const nlohmann::json& J) {
+			if (J.value("event", "") == "GpuPass") FrameMs += J.value("ms", 0.0);
+		});
+		Harness.Tick(60 * 14); // bar 6 of the programme: a sequence plays, the garden shows
+		FStringOutputDevice Ar;
+		IConsoleManager::Get().ProcessUserConsoleInput(TEXT("r.SetRes 1920x1080w"), Ar);
+		Harness.Tick(2);
+		benchmark::RegisterBenchmark("BundledShowFrame_1920x1080", [&](benchmark::State& State) {
+			for (auto _ : State)
+			{
+				FrameMs = 0;
+				Harness.Tick(1);
+				State.SetIterationTime(FrameMs * 1e-3);
+			}
+		})->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(7)->Iterations(5);
+		benchmark::RunSpecifiedBenchmarks(&Reporter);
+		FEngineTrace::RemoveListener(Listener);
+	}
+
+	const double Copy = Reporter.Medians["CopyPass_1920x1080"];
+	std::printf("\nDevice: %s\nMedian GPU time and ratio to the copy pass:\n", *DeviceName);
+	for (const char* Name : {"CopyPass_1920x1080", "OwnTonemapper_1920x1080", "OwnLUTPass_32x32x32", "WholeFrame_1920x1080", "BundledShowFrame_1920x1080"})
+	{
+		const double Ms = Reporter.Medians[Name];
+		std::printf("  %-28s %9.3f ms  %6.2fx\n", Name, Ms, Copy > 0 ? Ms / Copy : 0.0);
+	}
+	benchmark::Shutdown();
+	std::fflush(stdout);
 	return 0;
 }
