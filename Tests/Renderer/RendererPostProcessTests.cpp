@@ -579,6 +579,58 @@ TEST_F(FRendererPostProcessTest, OwnTonemapperMatchesTheReference)
 	}
 }
 
+// Local exposure over a known scene: a bright grey half (2.0) and a fine
+// checker around middle grey (0.18 * 2^+-0.25). Highlight contrast 0.5 brings
+// the bright half to 0.6, detail strength 2 doubles the checker's stops.
+// The bilateral base keeps that up to the edge; the blurred base alone
+// bleeds across it.
+TEST_F(FRendererPostProcessTest, LocalExposureScalesContrastAndDetailAroundTheBase)
+{
+	const FIntPoint Size(256, 32);
+	auto Scene = [&](int32 X, int32 Y) { return X < 128 ? 2.0 : 0.18 * std::exp2((X + Y) % 2 ? 0.25 : -0.25); };
+	auto Expected = [&](int32 X, int32 Y) { return X < 128 ? 0.6 : 0.18 * std::exp2((X + Y) % 2 ? 0.5 : -0.5); };
+	std::vector<float> Texels;
+	for (int32 Y = 0; Y < Size.Y; ++Y)
+		for (int32 X = 0; X < Size.X; ++X)
+		{
+			const float V = (float)Scene(X, Y);
+			Texels.insert(Texels.end(), {V, V, V, 1.0f});
+		}
+	SetCVar("r.PostProcessing.PropagateAlpha", "0");
+	Settings.LocalExposureHighlightContrastScale = 0.5f;
+	Settings.LocalExposureShadowContrastScale = 1.0f;
+	Settings.LocalExposureDetailStrength = 2.0f;
+	struct FCase { ELocalExposureMethod Method; float Blend; bool bEdgeKept; };
+	for (const FCase& C : {FCase{ELocalExposureMethod::Bilateral, 0.0f, true}, FCase{ELocalExposureMethod::Bilateral, 0.6f, false},
+	                       FCase{ELocalExposureMethod::Fusion, 0.0f, false}})
+	{
+		Settings.LocalExposureMethod = C.Method;
+		Settings.LocalExposureBlurredLuminanceBlend = C.Blend;
+		FSceneViewState ViewState;
+		TArray<uint8> Pixels;
+		RenderFrame({}, true, &ViewState, &Texels, Size, &Pixels);
+		ASSERT_EQ(Pixels.size(), (size_t)Size.X * Size.Y * 4);
+		const FReferenceLUT Reference(ViewState.LUTInputs);
+		auto Error = [&](int32 X, int32 Y)
+		{
+			const double V = Expected(X, Y), Linear[3] = {V, V, V};
+			double Display[3];
+			Reference.Evaluate(Linear, Display);
+			return std::abs((int32)Pixels[(Y * Size.X + X) * 4 + 1] - (int32)std::lround(std::clamp(Display[1], 0.0, 1.0) * 255));
+		};
+		int32 Interior = 0, NearEdge = 0;
+		for (int32 Y = 0; Y < Size.Y; ++Y)
+		{
+			for (int32 X : {0, 20, 40, 63, 192, 220, 255}) Interior = std::max(Interior, Error(X, Y));
+			for (int32 X = 112; X < 144; ++X) NearEdge = std::max(NearEdge, Error(X, Y));
+		}
+		const char* Name = C.Method == ELocalExposureMethod::Bilateral ? "bilateral" : "blurred";
+		EXPECT_LE(Interior, 3) << Name << " blend " << C.Blend;
+		if (C.bEdgeKept) EXPECT_LE(NearEdge, 3) << Name << " blend " << C.Blend;
+		else EXPECT_GT(NearEdge, 10) << Name << " blend " << C.Blend;
+	}
+}
+
 // Mapping polynomial through the three console variables, clamped to [-10, 10].
 TEST(RendererColorMapping, MappingPolynomialFromTheColorConsoleVariables)
 {
