@@ -7,6 +7,7 @@
 #include "CommonRenderResources.h"
 #include "ScreenRendering.h"
 #include "VolumeRendering.h"
+#include "ColorManagement/ColorGamuts.h"
 #include <algorithm>
 #include <cstring>
 
@@ -33,6 +34,7 @@ public:
 	using FPermutationDomain = TShaderPermutationDomain<FVolumeDim>;
 	BEGIN_SHADER_PARAMETER_STRUCT(FParameters, )
 		SHADER_PARAMETER_STRUCT_INCLUDE(FCombineLUTParameters, LUT)
+		SHADER_PARAMETER_STRUCT_INCLUDE(FCombineLUTMatrices, Matrices)
 		SHADER_PARAMETER_RDG_TEXTURE_UAV(RWTexture2D<float4>, RWOutputTexture)
 	END_SHADER_PARAMETER_STRUCT()
 	static bool ShouldCompilePermutation(const FGlobalShaderPermutationParameters& P)
@@ -51,6 +53,7 @@ public:
 	using FPermutationDomain = TShaderPermutationDomain<FVolumeDim>;
 	BEGIN_SHADER_PARAMETER_STRUCT(FParameters, )
 		SHADER_PARAMETER_STRUCT_INCLUDE(FCombineLUTParameters, LUT)
+		SHADER_PARAMETER_STRUCT_INCLUDE(FCombineLUTMatrices, Matrices)
 		RENDER_TARGET_BINDING_SLOTS()
 	END_SHADER_PARAMETER_STRUCT()
 };
@@ -71,6 +74,19 @@ bool FCombineLUTInputs::operator==(const FCombineLUTInputs& O) const
 		FilmBlackClip == O.FilmBlackClip && FilmWhiteClip == O.FilmWhiteClip && Same4(MappingPolynomial, O.MappingPolynomial) &&
 		OutputDevice == O.OutputDevice && OutputGamut == O.OutputGamut && OutputMaxLuminance == O.OutputMaxLuminance &&
 		Same4(InverseGamma, O.InverseGamma);
+}
+
+FCombineLUTMatrices GetCombineLUTMatrices(EDisplayColorGamut OutputGamut)
+{
+	using namespace ColorGamuts;
+	const FMatrix3 Blue = GetBlueCorrectionAP1();
+	FCombineLUTMatrices M;
+	M.BlueCorrectAP1 = Blue.ToShader();
+	M.BlueCorrectInverseAP1 = Blue.Inverse().ToShader();
+	M.ExpandGamutAP1 = GetExpandGamutAP1().ToShader();
+	M.AP1ToOutputGamut = RGBToRGB(AP1, GetPrimaries(OutputGamut)).ToShader();
+	M.OutputGamutToSRGB = RGBToRGB(GetPrimaries(OutputGamut), SRGB).ToShader();
+	return M;
 }
 
 FCombineLUTForm GetCombineLUTForm(const FViewInfo& View)
@@ -192,6 +208,7 @@ void AddCombineLUTPass(FRDGBuilder& GraphBuilder, const FViewInfo& View, const F
 		auto* P = GraphBuilder.AllocParameters<FCombineLUTsCS::FParameters>();
 		FillCombineLUTParameters(Inputs, P->LUT);
 		P->LUT.LUTSize = (float)L;
+		P->Matrices = GetCombineLUTMatrices((EDisplayColorGamut)Inputs.OutputGamut);
 		P->RWOutputTexture = GraphBuilder.CreateUAV(Texture);
 		FCombineLUTsCS::FPermutationDomain Permutation;
 		Permutation.Set<FCombineLUTsCS::FVolumeDim>(bVolume);
@@ -204,6 +221,7 @@ void AddCombineLUTPass(FRDGBuilder& GraphBuilder, const FViewInfo& View, const F
 	auto* P = GraphBuilder.AllocParameters<FCombineLUTsPS::FParameters>();
 	FillCombineLUTParameters(Inputs, P->LUT);
 	P->LUT.LUTSize = (float)L;
+	P->Matrices = GetCombineLUTMatrices((EDisplayColorGamut)Inputs.OutputGamut);
 	P->RenderTargets[0] = FRenderTargetBinding(Texture, ERenderTargetLoadAction::ENoAction, 0, -1);
 	FCombineLUTsPS::FPermutationDomain Permutation;
 	Permutation.Set<FCombineLUTsPS::FVolumeDim>(bVolume);

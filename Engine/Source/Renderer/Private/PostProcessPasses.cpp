@@ -50,6 +50,35 @@ public:
 };
 IMPLEMENT_GLOBAL_SHADER(FBloomCS, "/Engine/Private/PostProcessBloom.usf", "BloomCS", SF_Compute);
 
+class FLocalExposureGridCS : public FGlobalShader
+{
+public:
+	DECLARE_GLOBAL_SHADER(FLocalExposureGridCS);
+	SHADER_USE_PARAMETER_STRUCT(FLocalExposureGridCS, FGlobalShader);
+	BEGIN_SHADER_PARAMETER_STRUCT(FParameters, )
+		SHADER_PARAMETER_RDG_TEXTURE(Texture2D, SceneColorTexture)
+		SHADER_PARAMETER_RDG_TEXTURE(Texture2D, EyeAdaptationTexture)
+		SHADER_PARAMETER(FIntPoint, ViewportMin)
+		SHADER_PARAMETER(FIntPoint, ViewportMax)
+		SHADER_PARAMETER(FIntPoint, GridSize)
+		SHADER_PARAMETER_RDG_TEXTURE_UAV(RWTexture2D<float4>, RWGrid)
+	END_SHADER_PARAMETER_STRUCT()
+};
+IMPLEMENT_GLOBAL_SHADER(FLocalExposureGridCS, "/Engine/Private/PostProcessLocalExposure.usf", "BuildGridCS", SF_Compute);
+
+class FLocalExposureBlurCS : public FGlobalShader
+{
+public:
+	DECLARE_GLOBAL_SHADER(FLocalExposureBlurCS);
+	SHADER_USE_PARAMETER_STRUCT(FLocalExposureBlurCS, FGlobalShader);
+	BEGIN_SHADER_PARAMETER_STRUCT(FParameters, )
+		SHADER_PARAMETER_RDG_TEXTURE(Texture2D, GridTexture)
+		SHADER_PARAMETER(FIntPoint, GridSize)
+		SHADER_PARAMETER_RDG_TEXTURE_UAV(RWTexture2D<float>, RWBlurred)
+	END_SHADER_PARAMETER_STRUCT()
+};
+IMPLEMENT_GLOBAL_SHADER(FLocalExposureBlurCS, "/Engine/Private/PostProcessLocalExposure.usf", "BlurCS", SF_Compute);
+
 class FCopyCS : public FGlobalShader
 {
 public:
@@ -116,6 +145,37 @@ FRDGTextureRef AddExposurePass(FRDGBuilder& GraphBuilder, const FViewInfo& View,
 	FComputeShaderUtils::AddPass(GraphBuilder, RDG_EVENT_NAME("Exposure"), TShaderMapRef<FExposureCS>(View.ShaderMap), P, FIntVector(1, 1, 1));
 	if (View.State) GraphBuilder.QueueTextureExtraction(Exposure, &View.State->EyeAdaptation);
 	return Exposure;
+}
+
+FLocalExposureTextures AddLocalExposurePasses(FRDGBuilder& GraphBuilder, const FViewInfo& View, const FScreenPassTexture& SceneColor,
+                                              FRDGTextureRef EyeAdaptation)
+{
+	const FIntPoint ViewSize = SceneColor.ViewRect.Size();
+	const FIntPoint GridSize((ViewSize.X + LocalExposureCellSize - 1) / LocalExposureCellSize, (ViewSize.Y + LocalExposureCellSize - 1) / LocalExposureCellSize);
+	FLocalExposureTextures Out;
+	Out.Grid = GraphBuilder.CreateTexture(FRDGTextureDesc::Create2D(FIntPoint(GridSize.X * LocalExposureBins, GridSize.Y), PF_A32B32G32R32F,
+		FClearValueBinding::Black, TexCreate_UAV | TexCreate_ShaderResource), "LocalExposureGrid");
+	Out.BlurredLogLuminance = GraphBuilder.CreateTexture(FRDGTextureDesc::Create2D(GridSize, PF_R32_FLOAT, FClearValueBinding::Black,
+		TexCreate_UAV | TexCreate_ShaderResource), "BlurredLogLuminance");
+	const FIntVector Groups = FComputeShaderUtils::GetGroupCount(GridSize, FComputeShaderUtils::kGolden2DGroupSize);
+
+	auto* Grid = GraphBuilder.AllocParameters<FLocalExposureGridCS::FParameters>();
+	Grid->SceneColorTexture = SceneColor.Texture;
+	Grid->EyeAdaptationTexture = EyeAdaptation;
+	Grid->ViewportMin = SceneColor.ViewRect.Min;
+	Grid->ViewportMax = SceneColor.ViewRect.Max;
+	Grid->GridSize = GridSize;
+	Grid->RWGrid = GraphBuilder.CreateUAV(Out.Grid);
+	FComputeShaderUtils::AddPass(GraphBuilder, RDG_EVENT_NAME("LocalExposureGrid %dx%d", GridSize.X, GridSize.Y),
+	                             TShaderMapRef<FLocalExposureGridCS>(View.ShaderMap), Grid, Groups);
+
+	auto* Blur = GraphBuilder.AllocParameters<FLocalExposureBlurCS::FParameters>();
+	Blur->GridTexture = Out.Grid;
+	Blur->GridSize = GridSize;
+	Blur->RWBlurred = GraphBuilder.CreateUAV(Out.BlurredLogLuminance);
+	FComputeShaderUtils::AddPass(GraphBuilder, RDG_EVENT_NAME("LocalExposureBlur %dx%d", GridSize.X, GridSize.Y),
+	                             TShaderMapRef<FLocalExposureBlurCS>(View.ShaderMap), Blur, Groups);
+	return Out;
 }
 
 FRDGTextureRef AddBloomPasses(FRDGBuilder& GraphBuilder, const FViewInfo& View, const FScreenPassTexture& SceneColor)

@@ -182,10 +182,12 @@ FScreenPassTexture AddTonemapStage(FRDGBuilder& GraphBuilder, const FViewInfo& V
 	T.Sharpen = GetTonemapperSharpen(Settings);
 	T.SceneFringeIntensity = Settings.SceneFringeIntensity;
 	T.VignetteIntensity = Settings.VignetteIntensity;
-	T.LocalExposureParameters = Inputs.bLocalExposure
-		? FVector4f(Settings.LocalExposureHighlightContrastScale, Settings.LocalExposureShadowContrastScale, Settings.LocalExposureDetailStrength,
-		            (float)(uint8)Settings.LocalExposureMethod)
-		: FVector4f(1.0f, 1.0f, 1.0f, 0.0f);
+	Inputs.bLocalExposure = Inputs.bLocalExposure && Stage.LocalExposureGrid && Stage.BlurredLogLuminance;
+	T.LocalExposureMode = !Inputs.bLocalExposure ? 0u : Settings.LocalExposureMethod == ELocalExposureMethod::Bilateral ? 1u : 2u;
+	T.LocalExposureParameters = FVector4f(Settings.LocalExposureHighlightContrastScale, Settings.LocalExposureShadowContrastScale,
+	                                      Settings.LocalExposureDetailStrength, std::clamp(Settings.LocalExposureBlurredLuminanceBlend, 0.0f, 1.0f));
+	T.LocalExposureGrid = Inputs.bLocalExposure ? Stage.LocalExposureGrid : Stage.EyeAdaptation;
+	T.BlurredLogLuminance = Inputs.bLocalExposure ? Stage.BlurredLogLuminance : Stage.EyeAdaptation;
 	T.FrameIndex = View.State ? View.State->FrameIndex : 0u;
 
 	TArray<FTonemapPassCallback> Callbacks;

@@ -46,6 +46,12 @@ FSceneRenderStats FSceneRenderer::RenderPostProcessing(FRDGBuilder& GraphBuilder
 	Stage.Bloom = AddBloomPasses(GraphBuilder, View, SceneColor);
 	const bool bPostProcessing = !View.Family || View.Family->EngineShowFlags.PostProcessing;
 	Stage.bGammaOnly = !bPostProcessing;
+	if (bPostProcessing && ShouldUseLocalExposure(View.FinalPostProcessSettings))
+	{
+		const FLocalExposureTextures LocalExposure = AddLocalExposurePasses(GraphBuilder, View, SceneColor, Stage.EyeAdaptation);
+		Stage.LocalExposureGrid = LocalExposure.Grid;
+		Stage.BlurredLogLuminance = LocalExposure.BlurredLogLuminance;
+	}
 	Stage.ColorGradingLUT = bPostProcessing ? AddColorGradingLUTStage(GraphBuilder, View, Stats.LUTSource) : nullptr;
 	if (!Stage.ColorGradingLUT)
 	{

@@ -75,6 +75,7 @@ DECLARE_UENUM(EAutoExposureMethod)
 	X(float, LocalExposureHighlightContrastScale, 1.0f) \
 	X(float, LocalExposureShadowContrastScale, 1.0f) \
 	X(float, LocalExposureDetailStrength, 1.0f) \
+	X(float, LocalExposureBlurredLuminanceBlend, 0.6f) \
 	X(float, BloomIntensity, 0.675f) \
 	X(float, BloomThreshold, -1.0f) \
 	X(EAutoExposureMethod, AutoExposureMethod, AEM_Histogram) \

@@ -53,6 +53,16 @@ BEGIN_SHADER_PARAMETER_STRUCT(FCombineLUTParameters, )
 	SHADER_PARAMETER_STRUCT_INCLUDE(FTonemapperOutputDeviceParameters, OutputDevice)
 END_SHADER_PARAMETER_STRUCT()
 
+// The colour matrices of the renderer's own LUT, for AP1 column vectors.
+BEGIN_SHADER_PARAMETER_STRUCT(FCombineLUTMatrices, )
+	SHADER_PARAMETER(FMatrix44f, BlueCorrectAP1)
+	SHADER_PARAMETER(FMatrix44f, BlueCorrectInverseAP1)
+	SHADER_PARAMETER(FMatrix44f, ExpandGamutAP1)
+	SHADER_PARAMETER(FMatrix44f, AP1ToOutputGamut)
+	SHADER_PARAMETER(FMatrix44f, OutputGamutToSRGB)
+END_SHADER_PARAMETER_STRUCT()
+FCombineLUTMatrices GetCombineLUTMatrices(EDisplayColorGamut OutputGamut);
+
 // The LUT's form, from "r.LUT.Size", "r.LUT.Volume" and the view's compute choice.
 struct FCombineLUTForm
 {

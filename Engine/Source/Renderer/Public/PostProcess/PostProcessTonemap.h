@@ -34,7 +34,12 @@ BEGIN_SHADER_PARAMETER_STRUCT(FTonemapParameters, )
 	SHADER_PARAMETER(float, Sharpen)
 	SHADER_PARAMETER(float, SceneFringeIntensity)
 	SHADER_PARAMETER(float, VignetteIntensity)
-	SHADER_PARAMETER(FVector4f, LocalExposureParameters) // highlight contrast, shadow contrast, detail strength, method
+	// Local exposure: 0 off, 1 bilateral (the grid's edge-aware base blended
+	// with the blurred one), 2 the blurred base alone.
+	SHADER_PARAMETER(uint32, LocalExposureMode)
+	SHADER_PARAMETER(FVector4f, LocalExposureParameters) // highlight contrast, shadow contrast, detail strength, blurred-luminance blend
+	SHADER_PARAMETER_RDG_TEXTURE(Texture2D, LocalExposureGrid)
+	SHADER_PARAMETER_RDG_TEXTURE(Texture2D, BlurredLogLuminance)
 	SHADER_PARAMETER(uint32, FrameIndex)
 END_SHADER_PARAMETER_STRUCT()
 
@@ -72,6 +77,9 @@ struct FTonemapStageInputs
 	FRDGTextureRef Bloom = nullptr;
 	FRDGTextureRef ColorGradingLUT = nullptr;
 	FRDGTextureRef EyeAdaptation = nullptr;
+	// Both set when ShouldUseLocalExposure holds, else null.
+	FRDGTextureRef LocalExposureGrid = nullptr;
+	FRDGTextureRef BlurredLogLuminance = nullptr;
 	FScreenPassRenderTarget Output;
 	bool bGammaOnly = false;
 };
