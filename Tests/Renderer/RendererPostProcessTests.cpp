@@ -667,7 +667,9 @@ TEST(RendererColorMapping, ACESTonescaleAndWorkingColorSpace)
 		EXPECT_NEAR(EvaluateACESTonescale(P, P.ACESMinMaxData.Z * 4.0f), Peak, Peak * 1e-4f) << Peak;
 		// Inputs are clamped to the smallest normal half first, as in the reference transforms.
 		if (P.ACESMinMaxData.X > 6.2e-5f)
+		{
 			EXPECT_NEAR(EvaluateACESTonescale(P, P.ACESMinMaxData.X), P.ACESMinMaxData.Y, P.ACESMinMaxData.Y * 1e-3f) << Peak;
+		}
 		float Last = 0;
 		for (float X = 1e-4f; X < 1e4f; X *= 1.5f)
 		{
