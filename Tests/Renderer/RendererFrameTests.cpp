@@ -10,6 +10,7 @@
 #include "PostProcessVolume.h"
 #include "ShapeActor.h"
 #include "ContentPackages.h"
+#include "DumpedFrames.h"
 #include "TestTempDir.h"
 #include "VulkanDevice.h"
 #include "VulkanTestSupport.h"
@@ -20,7 +21,6 @@
 #include "AssetRegistry/IAssetRegistry.h"
 #include "Misc/PackageName.h"
 #include <gtest/gtest.h>
-#include <png.h>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -34,37 +34,6 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
 namespace
 {
-struct FImage
-{
-	int32 Width = 0, Height = 0;
-	std::vector<uint8> Rgba;
-};
-
-bool ReadPng(const std::string& Path, FImage& Out)
-{
-	png_image Image{};
-	Image.version = PNG_IMAGE_VERSION;
-	if (!png_image_begin_read_from_file(&Image, Path.c_str())) return false;
-	Image.format = PNG_FORMAT_RGBA;
-	Out.Width = (int32)Image.width;
-	Out.Height = (int32)Image.height;
-	Out.Rgba.resize(PNG_IMAGE_SIZE(Image));
-	return png_image_finish_read(&Image, nullptr, Out.Rgba.data(), 0, nullptr) != 0;
-}
-
-double Variance(const FImage& I)
-{
-	double Sum = 0, Sum2 = 0;
-	const size_t N = I.Rgba.size() / 4;
-	for (size_t P = 0; P < N; ++P)
-	{
-		const double L = (I.Rgba[P * 4] + I.Rgba[P * 4 + 1] + I.Rgba[P * 4 + 2]) / 3.0;
-		Sum += L;
-		Sum2 += L * L;
-	}
-	return Sum2 / N - (Sum / N) * (Sum / N);
-}
-
 // Bytes held by live heap blocks (the sanitizer's count when it replaces malloc).
 size_t LiveHeapBytes()
 {
@@ -74,13 +43,6 @@ size_t LiveHeapBytes()
 	const struct mallinfo2 Info = mallinfo2();
 	return Info.uordblks + Info.hblkhd;
 #endif
-}
-
-double MeanAbsDifference(const FImage& A, const FImage& B)
-{
-	double D = 0;
-	for (size_t I = 0; I < A.Rgba.size(); ++I) D += std::abs((int)A.Rgba[I] - (int)B.Rgba[I]);
-	return D / A.Rgba.size();
 }
 }
 

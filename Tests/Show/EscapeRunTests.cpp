@@ -10,7 +10,8 @@
 #include <vector>
 
 // The real executable on a small show: one map, the framework game instance
-// and plug-in (its escape assets), fixed step at 60 frames per second, no sound.
+// and plug-in (its escape assets), fixed step at 60 frames per second, no sound,
+// rendered off-screen at a small size.
 namespace
 {
 struct FRun
@@ -41,7 +42,7 @@ FRun Run(const std::string& ProjectFile, const FTestTempDir& Project, const std:
 {
 	const std::string TraceFile = Project / "trace.jsonl";
 	const std::string Command = std::string("'") + BF_EXE_PATH + "' '" + ProjectFile +
-	                            "' -fps=60 -nosound -nullrhi -trace='" + TraceFile + "' " + Switches + " > '" +
+	                            "' -fps=60 -nosound -RenderOffscreen -ResX=160 -ResY=90 -trace='" + TraceFile + "' " + Switches + " > '" +
 	                            (Project / "out.txt") + "' 2>&1";
 	FRun Run;
 	const int Status = std::system(Command.c_str());

@@ -1,16 +1,12 @@
-// End-to-end timing of the bundled show: runs the real executable headless in
+// End-to-end timing of the bundled show: runs the real executable off-screen in
 // fixed step at 60 frames per second and checks its trace against the
 // programme table the demo level's sequencer plays, read from the content
 // itself, so the checks follow the programme rather than restate it.
 #include <gtest/gtest.h>
+#include "ShowRun.h"
 #include "TestTempDir.h"
 #include <nlohmann/json.hpp>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <fcntl.h>
-#include <unistd.h>
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -24,20 +20,10 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace
 {
 namespace fs = std::filesystem;
 using FJson = nlohmann::json;
-
-std::string ReadText(const fs::path& P)
-{
-	std::ifstream In(P, std::ios::binary);
-	std::stringstream S;
-	S << In.rdbuf();
-	return S.str();
-}
 
 // "/Game/Maps/L_DemoScene.L_DemoScene" -> Content/Maps/L_DemoScene.json of the project.
 fs::path DescriptorFile(const fs::path& Project, std::string ObjectPath)
@@ -149,49 +135,11 @@ FShowContent ReadShowContent(const fs::path& Project)
 	return Out;
 }
 
-struct FRun
+// The show at 60 frames per second, no sound, rendered off-screen at a small size.
+FShowRun RunShow(const fs::path& Project, const fs::path& WorkDir, int MaxFrames)
 {
-	int ExitCode = -1;
-	std::vector<FJson> Trace;
-	std::string Log;
-	double WallSeconds = 0.0;
-
-	std::vector<const FJson*> Named(const std::string& Event) const
-	{
-		std::vector<const FJson*> Out;
-		for (const FJson& J : Trace)
-			if (J.value("event", "") == Event) Out.push_back(&J);
-		return Out;
-	}
-};
-
-FRun RunShow(const fs::path& Project, const fs::path& WorkDir, int MaxFrames)
-{
-	FRun Run;
-	const fs::path TraceFile = WorkDir / "show.trace.jsonl", LogFile = WorkDir / "show.log";
-	const std::vector<std::string> Args = {BF_EXE_PATH, (Project / "brinefold.uproject").string(), "-fps=60", "-nosound", "-nullrhi",
-	                                       "-trace=" + TraceFile.string(), "-maxframes=" + std::to_string(MaxFrames)};
-	std::vector<char*> Argv;
-	for (const std::string& A : Args) Argv.push_back(const_cast<char*>(A.c_str()));
-	Argv.push_back(nullptr);
-	posix_spawn_file_actions_t Files;
-	posix_spawn_file_actions_init(&Files);
-	posix_spawn_file_actions_addopen(&Files, STDOUT_FILENO, LogFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-	posix_spawn_file_actions_adddup2(&Files, STDOUT_FILENO, STDERR_FILENO);
-	const auto Start = std::chrono::steady_clock::now();
-	pid_t Pid = 0;
-	const int SpawnError = posix_spawn(&Pid, Argv[0], &Files, nullptr, Argv.data(), environ);
-	posix_spawn_file_actions_destroy(&Files);
-	if (SpawnError != 0) { Run.Log = "cannot start " + Args[0]; return Run; }
-	int Status = 0;
-	waitpid(Pid, &Status, 0);
-	Run.WallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-	Run.ExitCode = WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status);
-	Run.Log = ReadText(LogFile);
-	std::ifstream In(TraceFile);
-	for (std::string Line; std::getline(In, Line);)
-		if (!Line.empty()) Run.Trace.push_back(FJson::parse(Line));
-	return Run;
+	return RunExecutable(Project / "brinefold.uproject", WorkDir,
+	                     {"-fps=60", "-nosound", "-RenderOffscreen", "-ResX=160", "-ResY=90", "-maxframes=" + std::to_string(MaxFrames)});
 }
 
 // A copy of the bundled project whose files a test may change; the plug-ins
@@ -206,7 +154,7 @@ void CopyBundledProject(const FTestTempDir& Copy)
 }
 
 // The checks every programme must pass, whatever its rows.
-void CheckShowTiming(const FShowContent& Show, const FRun& Run)
+void CheckShowTiming(const FShowContent& Show, const FShowRun& Run)
 {
 	ASSERT_FALSE(Show.Programme.empty());
 	ASSERT_FALSE(Run.Trace.empty()) << Run.Log;
@@ -342,7 +290,7 @@ TEST(BundledShow, EveryStepActsInTheFrameOfItsBeatAndTheShowQuitsAtItsEnd)
 	const fs::path Project = BF_SOURCE_ROOT;
 	const FShowContent Show = ReadShowContent(Project);
 	const FTestTempDir Work;
-	const FRun Run = RunShow(Project, Work.Dir(), 60 * 300);
+	const FShowRun Run = RunShow(Project, Work.Dir(), 60 * 300);
 	CheckShowTiming(Show, Run);
 
 	// The programme's own claims: the bundled show uses every acting step kind,
@@ -384,7 +332,7 @@ TEST(BundledShow, ATestProgrammeFromBarSevenKeepsTheTiming)
 	const FShowContent Show = ReadShowContent(Copy.Dir());
 	ASSERT_EQ(Show.StartMusicBar, 7);
 	ASSERT_EQ(Show.Programme.size(), 7u);
-	const FRun Run = RunShow(Copy.Dir(), Copy.Dir(), 60 * 60);
+	const FShowRun Run = RunShow(Copy.Dir(), Copy.Dir(), 60 * 60);
 	CheckShowTiming(Show, Run);
 	// The clock counts from bar 1, beat 1; the programme's bar 9 is its bar 2.
 	const auto Beats = Run.Named("Beat");

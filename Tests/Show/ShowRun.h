@@ -1,0 +1,22 @@
+#pragma once
+// The real executable run on a project, with what the run left behind.
+#include <nlohmann/json.hpp>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+struct FShowRun
+{
+	int ExitCode = -1;
+	std::vector<nlohmann::json> Trace;
+	std::string Log;
+	double WallSeconds = 0.0;
+
+	std::vector<const nlohmann::json*> Named(const std::string& Event) const;
+};
+
+std::string ReadText(const std::filesystem::path& P);
+
+// Runs the executable on ProjectFile with Switches and a trace, both its
+// trace and its output written into WorkDir.
+FShowRun RunExecutable(const std::filesystem::path& ProjectFile, const std::filesystem::path& WorkDir, const std::vector<std::string>& Switches);
