@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Set-up, build, then play the show. With a display and a sound device it runs
 # in real time in a window with sound; otherwise headless in fixed step at 60
-# frames per second, writing the mix and the trace to Saved/. The show ends at
+# frames per second, rendering off-screen and writing the mix and the trace to
+# Saved/. The show ends at
 # its programme's Quit step with exit code 0. Extra arguments are passed on.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,8 +27,13 @@ if has_display && has_sound_device; then
 else
   mode=headless
   rm -f "$wav"
-  # Nothing is seen headless, so no frames are rendered (-nullrhi).
-  args+=(-fps=60 -audiofile="$wav" -nullrhi)
+  # Frames render off-screen, small unless a size is given; pass
+  # -dumpframes=DIR to keep them as PNG files.
+  args+=(-fps=60 -audiofile="$wav" -RenderOffscreen)
+  case " $* " in
+    *" -ResX="* | *" -ResY="*) ;;
+    *) args+=(-ResX=320 -ResY=180) ;;
+  esac
 fi
 # A safety net: a show that never reaches its Quit step stops after 300 s of
 # game time (exit code 2) instead of running for ever.
