@@ -7,7 +7,7 @@ PKGS=(build-essential cmake ninja-build pkg-config git python3
       nlohmann-json3-dev libsndfile1-dev libsamplerate0-dev libsdl2-dev libpng-dev
       libvulkan-dev vulkan-validationlayers mesa-vulkan-drivers
       glslang-dev glslang-tools spirv-tools libspirv-cross-c-shared-dev
-      xvfb xauth)
+      xvfb xauth libx11-dev)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

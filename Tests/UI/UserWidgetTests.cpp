@@ -169,6 +169,11 @@ TEST_F(FUserWidgetTest, AddToViewportAndRemoveFromParentKeepTheViewportOrdered)
 	EXPECT_EQ(A->Constructs, 2);
 	EXPECT_EQ(ZOrders(*Viewport), (std::vector<int32>{5, 7, 1000}));
 
+	// Taken out the way it came in, as a loading screen is; a second time finds nothing.
+	Viewport->RemoveViewportWidgetContent(Loading);
+	Viewport->RemoveViewportWidgetContent(Loading);
+	EXPECT_EQ(ZOrders(*Viewport), (std::vector<int32>{5, 7}));
+
 	const auto Added = TraceNamed("WidgetAdded");
 	const auto Removed = TraceNamed("WidgetRemoved");
 	// The viewport traces what it is handed, also content that is no user widget.
@@ -178,9 +183,12 @@ TEST_F(FUserWidgetTest, AddToViewportAndRemoveFromParentKeepTheViewportOrdered)
 	EXPECT_EQ(Added[1]["class"], "WBP_Order_C");
 	EXPECT_EQ(Added[1]["zorder"], 10);
 	EXPECT_EQ(Added[4]["zorder"], 7);
-	ASSERT_EQ(Removed.size(), 1u);
+	// Moving a widget to another z-order is no removal.
+	ASSERT_EQ(Removed.size(), 2u);
 	EXPECT_EQ(Removed[0]["class"], "WBP_Order_C");
 	EXPECT_EQ(Removed[0]["zorder"], 2);
+	EXPECT_EQ(Removed[1]["class"], "SWidget");
+	EXPECT_EQ(Removed[1]["zorder"], 1000);
 	EXPECT_TRUE(Added[0].contains("audio"));
 }
 
@@ -223,11 +231,11 @@ TEST_F(FUserWidgetTest, LevelChangeDestructsWidgetsInTheViewportUnlessTheySkipTh
 	EXPECT_TRUE(KeptOn->IsInViewport());
 
 	const auto Removed = TraceNamed("WidgetRemoved");
-	ASSERT_EQ(Removed.size(), 2u);
+	ASSERT_EQ(Removed.size(), 3u);
 	std::vector<int32> Z;
 	for (const auto& J : Removed) Z.push_back(J["zorder"].get<int32>());
 	std::sort(Z.begin(), Z.end());
-	EXPECT_EQ(Z, (std::vector<int32>{3, 1000}));
+	EXPECT_EQ(Z, (std::vector<int32>{3, 5, 1000}));
 
 	// A second level change asks only the one still shown; the switch turned off
 	// then lets it go.

@@ -8,7 +8,7 @@ void UGameViewportClient::Init(UGameInstance* OwningGameInstance) { GameInstance
 
 void UGameViewportClient::AddViewportWidgetContent(TSharedRef<SWidget> Content, const int32 ZOrder)
 {
-	RemoveViewportWidgetContent(Content);
+	ViewportContent.RemoveAll([&Content](const FViewportContent& C) { return C.Widget == Content; });
 	int32 Index = ViewportContent.Num();
 	while (Index > 0 && ViewportContent[Index - 1].ZOrder > ZOrder) --Index;
 	ViewportContent.insert(ViewportContent.begin() + Index, FViewportContent{Content, ZOrder});
@@ -18,7 +18,12 @@ void UGameViewportClient::AddViewportWidgetContent(TSharedRef<SWidget> Content, 
 
 void UGameViewportClient::RemoveViewportWidgetContent(TSharedRef<SWidget> Content)
 {
-	ViewportContent.RemoveAll([&Content](const FViewportContent& C) { return C.Widget == Content; });
+	for (int32 I = ViewportContent.Num() - 1; I >= 0; --I)
+	{
+		if (ViewportContent[I].Widget != Content) continue;
+		FEngineTrace::Event("WidgetRemoved", {{"class", *Content->GetTypeAsString()}, {"zorder", ViewportContent[I].ZOrder}});
+		ViewportContent.RemoveAt(I);
+	}
 }
 
 void UGameViewportClient::RemoveAllViewportWidgets() { ViewportContent.Empty(); }

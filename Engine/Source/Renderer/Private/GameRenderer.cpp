@@ -278,7 +278,11 @@ void FGameRenderer::OpenWindow()
 	{
 		UE_LOG(LogRenderer, Warning, "No window (%s): rendering off-screen", SDL_GetError());
 		CloseWindow();
+		return;
 	}
+	int W = 0, H = 0;
+	SDL_GetWindowSize(Window->Window, &W, &H);
+	FEngineTrace::Event("WindowOpened", {{"width", W}, {"height", H}, {"fullscreen", WindowMode == 2}});
 }
 
 void FGameRenderer::CloseWindow()
@@ -307,20 +311,20 @@ void FGameRenderer::PumpWindowEvents()
 	}
 }
 
-void FGameRenderer::Present()
+bool FGameRenderer::Present()
 {
-	if (!HasWindow() || LastFrame.IsEmpty()) return;
+	if (!HasWindow() || LastFrame.IsEmpty()) return false;
 	if (!Window->Texture || Window->TextureSize != Resolution)
 	{
 		if (Window->Texture) SDL_DestroyTexture(Window->Texture);
 		Window->Texture = SDL_CreateTexture(Window->Renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, Resolution.X, Resolution.Y);
 		Window->TextureSize = Resolution;
 	}
-	if (!Window->Texture) return;
-	SDL_UpdateTexture(Window->Texture, nullptr, LastFrame.GetData(), Resolution.X * 4);
+	if (!Window->Texture || SDL_UpdateTexture(Window->Texture, nullptr, LastFrame.GetData(), Resolution.X * 4) != 0) return false;
 	SDL_RenderClear(Window->Renderer);
-	SDL_RenderCopy(Window->Renderer, Window->Texture, nullptr, nullptr);
+	if (SDL_RenderCopy(Window->Renderer, Window->Texture, nullptr, nullptr) != 0) return false;
 	SDL_RenderPresent(Window->Renderer);
+	return true;
 }
 
 void FGameRenderer::DumpFrame()
@@ -449,14 +453,15 @@ void FGameRenderer::RenderFrame(UEngine* Engine)
 	LastLUTSource = Stats.LUTSource;
 	bLastTonemapFromExtension = Stats.bTonemapFromExtension;
 	++FramesRendered;
-	static const char* const LUTNames[] = {"own", "extension", "kept"};
-	FEngineTrace::Event("FrameRendered", {{"lut", LUTNames[(int32)Stats.LUTSource]}, {"tonemap", Stats.bTonemapFromExtension ? "extension" : "own"},
-	                                      {"width", Resolution.X}, {"height", Resolution.Y}});
+	bool bPresented = false;
 	if ((HasWindow() || !DumpDirectory.IsEmpty() || bReadbackEveryFrame) && Output && Output->GetRHI())
 	{
 		LastFrame = Device->ReadbackTexture(Output->GetRHI());
-		Present();
+		bPresented = Present();
 		DumpFrame();
 	}
+	static const char* const LUTNames[] = {"own", "extension", "kept"};
+	FEngineTrace::Event("FrameRendered", {{"lut", LUTNames[(int32)Stats.LUTSource]}, {"tonemap", Stats.bTonemapFromExtension ? "extension" : "own"},
+	                                      {"width", Resolution.X}, {"height", Resolution.Y}, {"presented", bPresented}});
 	PumpWindowEvents();
 }

@@ -54,7 +54,8 @@ private:
 	~FGameRenderer();
 	void OpenWindow();
 	void CloseWindow();
-	void Present();
+	// Draws the last frame in the window; false when nothing was shown.
+	bool Present();
 	void DumpFrame();
 
 	TUniquePtr<FVulkanDevice> Device;

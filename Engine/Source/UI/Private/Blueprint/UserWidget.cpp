@@ -3,7 +3,6 @@
 #include "Engine/GameInstance.h"
 #include "Engine/GameViewportClient.h"
 #include "Engine/World.h"
-#include "EngineTrace.h"
 #include "GameFramework/PlayerController.h"
 #include "Slate/SObjectWidget.h"
 #include "UILog.h"
@@ -61,17 +60,6 @@ UClass* FindElementClass(FName Type, FString& OutError)
 	return Class;
 }
 
-int32 ZOrderInViewport(const UGameViewportClient& Viewport, const TSharedRef<SWidget>& Widget)
-{
-	for (const UGameViewportClient::FViewportContent& C : Viewport.GetViewportContent())
-		if (C.Widget == Widget) return C.ZOrder;
-	return 0;
-}
-
-void TraceWidget(const char* Event, const UUserWidget& Widget, int32 ZOrder)
-{
-	FEngineTrace::Event(Event, {{"class", *Widget.GetClass()->GetName()}, {"zorder", ZOrder}});
-}
 }
 
 bool UUserWidget::Initialize()
@@ -197,7 +185,6 @@ bool UUserWidget::RemoveFromViewportContent()
 	UGameViewportClient* Viewport = GetGameViewportClient();
 	TSharedPtr<SWidget> Widget = GetCachedWidget();
 	if (!Viewport || !Widget || !Viewport->HasViewportContent(Widget.ToSharedRef())) return false;
-	TraceWidget("WidgetRemoved", *this, ZOrderInViewport(*Viewport, Widget.ToSharedRef()));
 	Viewport->RemoveViewportWidgetContent(Widget.ToSharedRef());
 	return true;
 }
