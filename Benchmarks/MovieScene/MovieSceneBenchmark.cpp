@@ -10,6 +10,7 @@
 #include "LevelSequenceActor.h"
 #include "LevelSequencePlayer.h"
 #include "Logging/LogMacros.h"
+#include "MedianReporter.h"
 #include <benchmark/benchmark.h>
 #include <iostream>
 #include <map>
@@ -131,36 +132,19 @@ void BM_EvaluateSequence(benchmark::State& State)
 }
 BENCHMARK(BM_EvaluateSequence)->Arg(0)->Arg(1)->Arg(100)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
-// Prints the medians and their ratio to the sequence without tracks.
-class FRatioReporter : public benchmark::ConsoleReporter
-{
-public:
-	void ReportRuns(const std::vector<Run>& Reports) override
-	{
-		for (const Run& R : Reports)
-			if (R.aggregate_name == "median") Medians[R.run_name.args] = R.GetAdjustedRealTime();
-		ConsoleReporter::ReportRuns(Reports);
-	}
-	void Finalize() override
-	{
-		ConsoleReporter::Finalize();
-		const double Base = Medians["0"];
-		for (const auto& [Tracks, Median] : Medians)
-			std::cout << Tracks << " tracks: median " << Median << " us per frame, " << (Base > 0 ? Median / Base : 0.0)
-			          << "x the sequence without tracks\n";
-	}
-
-private:
-	std::map<std::string, double> Medians;
-};
 }
 
 int main(int argc, char** argv)
 {
 	FLog::SetConsoleOutput(false);
 	benchmark::Initialize(&argc, argv);
-	FRatioReporter Reporter;
+	FMedianReporter Reporter;
 	benchmark::RunSpecifiedBenchmarks(&Reporter);
+	// The medians and their ratio to the sequence without tracks.
+	const double Base = Reporter.MediansByArgs["0"];
+	for (const auto& [Tracks, Median] : Reporter.MediansByArgs)
+		std::cout << Tracks << " tracks: median " << Median << " us per frame, " << (Base > 0 ? Median / Base : 0.0)
+		          << "x the sequence without tracks\n";
 	benchmark::Shutdown();
 	return 0;
 }
