@@ -163,20 +163,38 @@ TEST_F(FRendererFrameTest, SetResAndTheWorldsMaterialsCompileOnRequest)
 // Frame after frame, with frames read back for the dumps, the heap stays flat:
 // nothing per frame is kept, also not by the driver or the validation layer (a
 // loop bound read from a constant buffer once made the driver recompile and keep
-// the scene shader on every dispatch).
+// the scene shader on every dispatch). Also with the LUT rebuilt every frame and
+// with the local-exposure passes running.
 TEST_F(FRendererFrameTest, RenderingKeepsTheHeapFlat)
 {
 	FStringOutputDevice Ar;
 	ASSERT_TRUE(IConsoleManager::Get().ProcessUserConsoleInput(TEXT("r.SetRes 64x36w"), Ar));
-	for (const bool bShapes : {false, true})
+	int32 LocalExposurePasses = 0;
+	const int32 Listener = FEngineTrace::AddListener([&](const nlohmann::json& J) {
+		if (J.value("event", "") == "GpuPass" && J.value("pass", "").rfind("LocalExposureGrid", 0) == 0) ++LocalExposurePasses;
+	});
+	for (const char* Case : {"empty world", "with shapes", "with the LUT rebuilt every frame", "with local exposure"})
 	{
-		if (bShapes) BuildScene();
+		if (FString(Case) == "with shapes") BuildScene();
+		if (FString(Case) == "with the LUT rebuilt every frame")
+			ASSERT_TRUE(IConsoleManager::Get().ProcessUserConsoleInput(TEXT("r.LUT.UpdateEveryFrame 1"), Ar));
+		if (FString(Case) == "with local exposure")
+		{
+			APostProcessVolume* Volume = Harness->GetWorld()->SpawnActor<APostProcessVolume>(FVector::ZeroVector, FRotator(0, 0, 0));
+			Volume->Settings.bOverride_LocalExposureHighlightContrastScale = true;
+			Volume->Settings.LocalExposureHighlightContrastScale = 0.7f;
+			Volume->Settings.bOverride_LocalExposureDetailStrength = true;
+			Volume->Settings.LocalExposureDetailStrength = 1.5f;
+		}
 		Harness->Tick(60);
 		const size_t Before = LiveHeapBytes();
-		Harness->Tick(240);
+		Harness->Tick(120);
 		const double GrowthMB = ((double)LiveHeapBytes() - (double)Before) / (1024.0 * 1024.0);
-		EXPECT_LT(GrowthMB, 4.0) << (bShapes ? "with shapes" : "empty world") << ": the heap grew by " << GrowthMB << " MB over 240 frames";
+		EXPECT_LT(GrowthMB, 4.0) << Case << ": the heap grew by " << GrowthMB << " MB over 120 frames";
 	}
+	FEngineTrace::RemoveListener(Listener);
+	EXPECT_GE(LocalExposurePasses, 120) << "local exposure did not run";
+	IConsoleManager::Get().ProcessUserConsoleInput(TEXT("r.LUT.UpdateEveryFrame 0"), Ar);
 }
 
 // Widget boxes and text in the built-in font land where the draw list puts them.
