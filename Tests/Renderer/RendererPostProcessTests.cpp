@@ -52,6 +52,24 @@ struct FReferenceLUT
 		const double T = std::clamp((X - E0) / (E1 - E0), 0.0, 1.0);
 		return T * T * (3 - 2 * T);
 	}
+	// ACES 1.3 reference gamut compression in ACEScg, blended by Amount.
+	static void GamutCompress(double C[3], double Amount)
+	{
+		const double Threshold[3] = {0.815, 0.803, 0.880}, Limit[3] = {1.147, 1.264, 1.312}, Power = 1.2;
+		const double Achromatic = std::max({C[0], C[1], C[2]});
+		if (Achromatic == 0.0) return;
+		for (int I = 0; I < 3; ++I)
+		{
+			double D = (Achromatic - C[I]) / std::abs(Achromatic);
+			if (D >= Threshold[I])
+			{
+				const double Scale = (Limit[I] - Threshold[I]) / std::pow(std::pow((1.0 - Threshold[I]) / (Limit[I] - Threshold[I]), -Power) - 1.0, 1.0 / Power);
+				const double N = (D - Threshold[I]) / Scale;
+				D = Threshold[I] + Scale * N / std::pow(1.0 + std::pow(N, Power), 1.0 / Power);
+			}
+			C[I] += (Achromatic - D * std::abs(Achromatic) - C[I]) * Amount;
+		}
+	}
 	static double Luma(const double C[3]) { return 0.2722287168 * C[0] + 0.6740817658 * C[1] + 0.0536895174 * C[2]; }
 	void Correct(const double C[3], int Region, double Out[3]) const
 	{
@@ -112,6 +130,7 @@ struct FReferenceLUT
 			return;
 		}
 		double Corrected[3], Curved[3], Back[3];
+		if (Device >= 3 && Device <= 6) GamutCompress(Graded, In.ACESGamutCompression);
 		Blue.Apply(Graded, Corrected);
 		if (Device >= 3 && Device <= 6)
 		{
@@ -466,6 +485,34 @@ TEST_F(FRendererPostProcessTest, EveryOutputDeviceEncodesAsTheReference)
 		EXPECT_EQ(Inputs.OutputDevice, D);
 		EXPECT_LT(LUTError(Texels, L, true, FReferenceLUT(Inputs)), 4e-3) << "device " << D;
 	}
+	// The ACES outputs with full gamut compression: as the reference, and a
+	// saturated colour moves while greys keep their value.
+	IConsoleVariable* Compression = IConsoleManager::Get().FindConsoleVariable(TEXT("r.HDR.Aces.GamutCompression"));
+	ASSERT_NE(Compression, nullptr);
+	for (uint32 D = 3; D <= 6; ++D)
+	{
+		OutputDevice = (EDisplayOutputFormat)D;
+		Compression->Set(TEXT("0"), ECVF_SetByCode);
+		FCombineLUTInputs Plain;
+		const std::vector<float> Off = RenderLUT(L, Plain);
+		Compression->Set(TEXT("1"), ECVF_SetByCode);
+		FCombineLUTInputs Inputs;
+		const std::vector<float> On = RenderLUT(L, Inputs);
+		ASSERT_FALSE(Off.empty() || On.empty());
+		EXPECT_EQ(Inputs.ACESGamutCompression, 1.0f);
+		EXPECT_TRUE(Inputs != Plain) << "the compression is an input of the kept LUT";
+		EXPECT_LT(LUTError(On, L, true, FReferenceLUT(Inputs)), 4e-3) << "device " << D << " compressed";
+		auto At = [&](const std::vector<float>& T, int R, int G, int B, int C) { return T[LUTIndex(L, true, R, G, B) * 4 + C]; };
+		for (int C = 0; C < 3; ++C) EXPECT_NEAR(At(On, 6, 6, 6, C), At(Off, 6, 6, 6, C), 1e-4) << "grey, device " << D;
+		EXPECT_GT(std::abs(At(On, 1, 1, L - 1, 0) - At(Off, 1, 1, L - 1, 0)), 1e-3) << "saturated blue, device " << D;
+	}
+	Compression->Set(TEXT("0"), ECVF_SetByCode);
+	// The compression curve reaches the gamut boundary exactly at each limit:
+	// a red distance of 1.147 from the achromatic axis becomes 1 (red 0).
+	double AtLimit[3] = {1.0 - 1.147, 1.0, 1.0};
+	FReferenceLUT::GamutCompress(AtLimit, 1.0);
+	EXPECT_NEAR(AtLimit[0], 0.0, 1e-9);
+	EXPECT_EQ(AtLimit[1], 1.0);
 }
 
 // Every output gamut converts the working colour by the published

@@ -73,7 +73,7 @@ bool FCombineLUTInputs::operator==(const FCombineLUTInputs& O) const
 		ToneCurveAmount == O.ToneCurveAmount && FilmSlope == O.FilmSlope && FilmToe == O.FilmToe && FilmShoulder == O.FilmShoulder &&
 		FilmBlackClip == O.FilmBlackClip && FilmWhiteClip == O.FilmWhiteClip && Same4(MappingPolynomial, O.MappingPolynomial) &&
 		OutputDevice == O.OutputDevice && OutputGamut == O.OutputGamut && OutputMaxLuminance == O.OutputMaxLuminance &&
-		Same4(InverseGamma, O.InverseGamma);
+		Same4(InverseGamma, O.InverseGamma) && ACESGamutCompression == O.ACESGamutCompression;
 }
 
 FCombineLUTMatrices GetCombineLUTMatrices(EDisplayColorGamut OutputGamut)
@@ -144,6 +144,8 @@ FCombineLUTInputs GetCombineLUTInputs(const FViewInfo& View, const FCombineLUTFo
 	In.FilmWhiteClip = S.FilmWhiteClip;
 	const FVector3f Poly = GetMappingPolynomial();
 	In.MappingPolynomial = FVector4f(Poly.X, Poly.Y, Poly.Z, 0.0f);
+	static IConsoleVariable* const GamutCompression = IConsoleManager::Get().FindConsoleVariable(TEXT("r.HDR.Aces.GamutCompression"));
+	In.ACESGamutCompression = GamutCompression ? std::clamp(GamutCompression->GetFloat(), 0.0f, 1.0f) : 0.0f;
 	if (View.Family)
 	{
 		const FTonemapperOutputDeviceParameters Device = GetTonemapperOutputDeviceParameters(*View.Family);
@@ -159,7 +161,7 @@ void FillCombineLUTParameters(const FCombineLUTInputs& In, FCombineLUTParameters
 {
 	Out.WorkingColorSpace = GetWorkingColorSpaceUniformBuffer();
 	Out.ACESTonemapParameters = GetACESTonemapParameters((EDisplayOutputFormat)In.OutputDevice);
-	Out.ACESTonemapParameters.ACESGamutCompression = std::max(std::min(Out.ACESTonemapParameters.ACESGamutCompression, 1.0f), 0.0f);
+	Out.ACESTonemapParameters.ACESGamutCompression = In.ACESGamutCompression;
 	Out.LUTSize = (float)In.LUTSize;
 	Out.OverlayColor = FVector4f(In.OverlayColor.R, In.OverlayColor.G, In.OverlayColor.B, In.OverlayColor.A);
 	Out.ColorScale = FVector3f(In.ColorScale.R, In.ColorScale.G, In.ColorScale.B);

@@ -26,6 +26,8 @@ struct FCombineLUTInputs
 	uint32 OutputDevice = 0, OutputGamut = 0;
 	float OutputMaxLuminance = 0;
 	FVector4f InverseGamma;
+	// "r.HDR.Aces.GamutCompression" clamped to [0, 1]; the ACES outputs use it.
+	float ACESGamutCompression = 0;
 
 	bool operator==(const FCombineLUTInputs& O) const;
 	bool operator!=(const FCombineLUTInputs& O) const { return !(*this == O); }
