@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <malloc.h>
 #include <vector>
 #if defined(__SANITIZE_ADDRESS__)
@@ -173,19 +174,23 @@ TEST_F(FRendererFrameTest, RenderingKeepsTheHeapFlat)
 	const int32 Listener = FEngineTrace::AddListener([&](const nlohmann::json& J) {
 		if (J.value("event", "") == "GpuPass" && J.value("pass", "").rfind("LocalExposureGrid", 0) == 0) ++LocalExposurePasses;
 	});
-	for (const char* Case : {"empty world", "with shapes", "with the LUT rebuilt every frame", "with local exposure"})
-	{
-		if (FString(Case) == "with shapes") BuildScene();
-		if (FString(Case) == "with the LUT rebuilt every frame")
-			ASSERT_TRUE(IConsoleManager::Get().ProcessUserConsoleInput(TEXT("r.LUT.UpdateEveryFrame 1"), Ar));
-		if (FString(Case) == "with local exposure")
-		{
+	// Each case adds to the world of the ones before it.
+	const std::pair<const char*, std::function<void()>> Cases[] = {
+		{"empty world", [] {}},
+		{"with shapes", [&] { BuildScene(); }},
+		{"with the LUT rebuilt every frame", [&] { ASSERT_TRUE(IConsoleManager::Get().ProcessUserConsoleInput(TEXT("r.LUT.UpdateEveryFrame 1"), Ar)); }},
+		{"with local exposure", [&] {
 			APostProcessVolume* Volume = Harness->GetWorld()->SpawnActor<APostProcessVolume>(FVector::ZeroVector, FRotator(0, 0, 0));
 			Volume->Settings.bOverride_LocalExposureHighlightContrastScale = true;
 			Volume->Settings.LocalExposureHighlightContrastScale = 0.7f;
 			Volume->Settings.bOverride_LocalExposureDetailStrength = true;
 			Volume->Settings.LocalExposureDetailStrength = 1.5f;
-		}
+		}},
+	};
+	for (const auto& [Case, Setup] : Cases)
+	{
+		Setup();
+		ASSERT_FALSE(HasFatalFailure()) << Case;
 		Harness->Tick(60);
 		const size_t Before = LiveHeapBytes();
 		Harness->Tick(120);

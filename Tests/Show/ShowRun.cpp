@@ -25,6 +25,20 @@ std::string ReadText(const std::filesystem::path& P)
 	return S.str();
 }
 
+std::vector<nlohmann::json> ReadTrace(const std::filesystem::path& P)
+{
+	std::vector<nlohmann::json> Trace;
+	std::ifstream In(P);
+	for (std::string Line; std::getline(In, Line);)
+		if (!Line.empty()) Trace.push_back(nlohmann::json::parse(Line));
+	return Trace;
+}
+
+int ExitCodeOf(int WaitStatus)
+{
+	return WIFEXITED(WaitStatus) ? WEXITSTATUS(WaitStatus) : 128 + WTERMSIG(WaitStatus);
+}
+
 FShowRun RunExecutable(const std::filesystem::path& ProjectFile, const std::filesystem::path& WorkDir, const std::vector<std::string>& Switches)
 {
 	FShowRun Run;
@@ -50,10 +64,8 @@ FShowRun RunExecutable(const std::filesystem::path& ProjectFile, const std::file
 	int Status = 0;
 	waitpid(Pid, &Status, 0);
 	Run.WallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-	Run.ExitCode = WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status);
+	Run.ExitCode = ExitCodeOf(Status);
 	Run.Log = ReadText(LogFile);
-	std::ifstream In(TraceFile);
-	for (std::string Line; std::getline(In, Line);)
-		if (!Line.empty()) Run.Trace.push_back(nlohmann::json::parse(Line));
+	Run.Trace = ReadTrace(TraceFile);
 	return Run;
 }

@@ -16,6 +16,10 @@ struct FShowRun
 };
 
 std::string ReadText(const std::filesystem::path& P);
+// The events of a JSON-lines trace file, in order.
+std::vector<nlohmann::json> ReadTrace(const std::filesystem::path& P);
+// The exit code of a waited-for child (128 + the signal when one ended it).
+int ExitCodeOf(int WaitStatus);
 
 // Runs the executable on ProjectFile with Switches and a trace, both its
 // trace and its output written into WorkDir.

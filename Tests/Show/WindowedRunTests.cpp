@@ -3,6 +3,7 @@
 // test grabs the window's pixels from the server. The run's trace tells what
 // was shown and presented when; the grabs tell that it reached the screen.
 #include <gtest/gtest.h>
+#include "ShowRun.h"
 #include "TestTempDir.h"
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -21,7 +22,6 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -75,14 +75,6 @@ std::vector<std::string> Environment(const std::string& Display = "")
 		if (Display.empty() || std::strncmp(*E, "DISPLAY=", 8) != 0) Env.push_back(*E);
 	if (!Display.empty()) Env.push_back("DISPLAY=" + Display);
 	return Env;
-}
-
-std::string ReadText(const std::string& Path)
-{
-	std::ifstream In(Path, std::ios::binary);
-	std::stringstream S;
-	S << In.rdbuf();
-	return S.str();
 }
 
 // Xvfb on a free display (it writes the display's number when it is ready),
@@ -198,13 +190,9 @@ int64_t LastTracedFrame(const std::string& TraceFile)
 // A window can go between finding and grabbing it; such errors only lose that grab.
 int IgnoreXError(::Display*, XErrorEvent*) { return 0; }
 
-struct FRun
+struct FRun : FShowRun
 {
-	int ExitCode = -1;
-	std::string Log;
-	std::vector<FJson> Trace;
 	std::vector<FGrab> Grabs;
-	double WallSeconds = 0.0;
 };
 
 FRun RunWindowed(const FXServer& Server, const FTestTempDir& Work)
@@ -233,11 +221,9 @@ FRun RunWindowed(const FXServer& Server, const FTestTempDir& Work)
 	}
 	XCloseDisplay(X);
 	Run.WallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-	Run.ExitCode = WIFEXITED(WaitStatus) ? WEXITSTATUS(WaitStatus) : 128 + WTERMSIG(WaitStatus);
+	Run.ExitCode = ExitCodeOf(WaitStatus);
 	Run.Log = ReadText(LogFile);
-	std::ifstream In(TraceFile);
-	for (std::string Line; std::getline(In, Line);)
-		if (!Line.empty()) Run.Trace.push_back(FJson::parse(Line));
+	Run.Trace = ReadTrace(TraceFile);
 	return Run;
 }
 

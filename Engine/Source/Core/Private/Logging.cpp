@@ -1,4 +1,5 @@
 #include "Logging/LogMacros.h"
+#include "Containers/String.h"
 #include "Misc/App.h"
 #include "Misc/AssertionMacros.h"
 #include "Misc/Paths.h"
@@ -82,14 +83,9 @@ void FLog::Write(const FLogCategoryBase& Category, ELogVerbosity::Type Verbosity
 {
 	va_list Args;
 	va_start(Args, Format);
-	va_list Copy;
-	va_copy(Copy, Args);
-	int N = std::vsnprintf(nullptr, 0, Format, Copy);
-	va_end(Copy);
-	std::string Msg(N > 0 ? (size_t)N : 0, '\0');
-	if (N > 0) std::vsnprintf(Msg.data(), (size_t)N + 1, Format, Args);
+	const FString Msg = FString::PrintfV(Format, Args);
 	va_end(Args);
-	WriteString(Category, Verbosity, Msg);
+	WriteString(Category, Verbosity, Msg.ToStdString());
 }
 
 bool FLog::OpenFile(const std::string& Path)

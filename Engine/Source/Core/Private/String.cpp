@@ -229,13 +229,19 @@ FString FString::Printf(const char* Format, ...)
 {
 	va_list Args;
 	va_start(Args, Format);
+	FString Out = PrintfV(Format, Args);
+	va_end(Args);
+	return Out;
+}
+
+FString FString::PrintfV(const char* Format, va_list Args)
+{
 	va_list Copy;
 	va_copy(Copy, Args);
 	int N = std::vsnprintf(nullptr, 0, Format, Copy);
 	va_end(Copy);
 	std::string Out(N > 0 ? (size_t)N : 0, '\0');
 	if (N > 0) std::vsnprintf(Out.data(), (size_t)N + 1, Format, Args);
-	va_end(Args);
 	return Out;
 }
 

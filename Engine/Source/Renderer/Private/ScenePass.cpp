@@ -127,10 +127,12 @@ TArray<UMaterial*> MaterialsOf(const UWorld* World)
 	return FSceneDescription::Gather(World).Materials;
 }
 
+int32 SubmitJobsForKey(const std::string& Key, const TArray<UMaterial*>& Materials);
+
 FScenePassCS* FindShader(const TArray<UMaterial*>& Materials)
 {
 	const std::string Key = KeyOf(Materials).ToStdString();
-	FScenePassShaders::SubmitJobs(Materials);
+	SubmitJobsForKey(Key, Materials);
 	std::shared_ptr<FShaderCompilerOutput> Output;
 	{
 		std::lock_guard Lock(Sets().Mutex);
@@ -235,9 +237,13 @@ FSceneDescription FSceneDescription::Gather(const UWorld* World)
 
 int32 FScenePassShaders::SubmitJobsForWorld(const UWorld* World) { return SubmitJobs(MaterialsOf(World)); }
 
-int32 FScenePassShaders::SubmitJobs(const TArray<UMaterial*>& Materials)
+int32 FScenePassShaders::SubmitJobs(const TArray<UMaterial*>& Materials) { return SubmitJobsForKey(KeyOf(Materials).ToStdString(), Materials); }
+
+namespace
 {
-	const std::string Key = KeyOf(Materials).ToStdString();
+// Submits the compilation of a material set unless it is known already.
+int32 SubmitJobsForKey(const std::string& Key, const TArray<UMaterial*>& Materials)
+{
 	{
 		std::lock_guard Lock(Sets().Mutex);
 		if (Sets().Sets.count(Key)) return 0;
@@ -261,6 +267,7 @@ int32 FScenePassShaders::SubmitJobs(const TArray<UMaterial*>& Materials)
 	Jobs.Add(std::move(Job));
 	FShaderCompilingManager::Get().SubmitJobs(std::move(Jobs));
 	return 1;
+}
 }
 
 int32 FScenePassShaders::GetNumCompiledSets()

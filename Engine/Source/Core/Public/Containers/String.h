@@ -1,5 +1,6 @@
 #pragma once
 #include "HAL/Platform.h"
+#include <cstdarg>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,6 +76,7 @@ public:
 	bool IsNumeric() const;
 
 	static FString Printf(const char* Format, ...) __attribute__((format(printf, 1, 2)));
+	static FString PrintfV(const char* Format, va_list Args) __attribute__((format(printf, 1, 0)));
 	static FString FromInt(int64 V) { return FString(std::to_string(V)); }
 	static FString SanitizeFloat(double V);
 	static FString Join(const TArray<FString>& Parts, const char* Sep);
